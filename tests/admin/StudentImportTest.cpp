@@ -1,0 +1,392 @@
+// The roster's and the score imports' work without widgets, on a sample school: the roster's
+// listing, proposals, edits and renumbering; the roster import's cuts, keys and counts; the score
+// imports' lookups, marks, counts and recomputed totals, and all-or-nothing failures.
+#include "AdminBSupport.h"
+
+#include "admin/ScoreImport.h"
+#include "admin/ScoreSheet.h"
+#include "admin/StudentRoster.h"
+
+namespace adminb {
+namespace {
+
+using db::Variant;
+
+// A source table as the import road leaves it: the record set of "select *".
+db::Recordset Source(const QStringList& names, const QStringList& types,
+                     std::vector<std::vector<Variant>> rows) {
+    return db::Recordset(names, types, std::move(rows));
+}
+
+const QStringList kRosterTypes{"TEXT", "TEXT", "TEXT", "NUMBER", "TEXT", "TEXT", "TEXT", "TEXT", "TEXT"};
+const QStringList kRosterNames{"XH", "XM", "XB", "BJ", "XHN", "ZD", "WL", "AB", "LB"};
+
+class RosterUnit : public AdminBTest {
+protected:
+    void SetUp() override {
+        AdminBTest::SetUp();
+        grade = school.grades[0].code;
+        cls = school.grades[0].classes[0];
+    }
+    int GradeRows() { return Count("SELECT count(*) FROM tavrinName WHERE grade=?", {grade}); }
+    QString Row(const QString& studentId) {
+        return Scalar("SELECT quote(name)||' '||quote(gender)||' '||quote(class)||' '||quote(id)||' '||"
+                      "quote(active)||' '||quote(worl)||' '||quote(ab)||' '||quote(xjType)||' '||grade "
+                      "FROM tavrinName WHERE studentid=?",
+                      {studentId});
+    }
+    QString grade;
+    int cls = 0;
+};
+
+TEST_F(RosterUnit, ListsAGradeOrAClassAndProposesTheNextSeat) {
+    const auto all = roster::ListStudents(Db(), grade, 0);
+    EXPECT_EQ(static_cast<int>(all.size()), GradeRows());
+    const auto one = roster::ListStudents(Db(), grade, cls);
+    ASSERT_FALSE(one.empty());
+    for (const roster::RosterRow& r : one)
+        EXPECT_EQ(r.Text(roster::kColClass), QString::number(cls));
+    EXPECT_TRUE(roster::ListStudents(Db(), grade, 97).empty());
+    EXPECT_EQ(roster::IsSeniorGrade("12008"), true);
+    EXPECT_EQ(roster::IsSeniorGrade("02008"), false);
+
+    EXPECT_EQ(roster::ProposeStudentId(Db(), grade, 97), grade + "9701");
+    Db().Execute("INSERT INTO tavrinName(grade,studentid,class) VALUES(?,?,96),(?,?,96),(?,?,96)", grade,
+                 grade + "9609", grade, grade + "9645", grade, grade + "96x");
+    EXPECT_EQ(roster::ProposeStudentId(Db(), grade, 96), grade + "9646"); // the numeric maximum + 1
+    Db().Execute("INSERT INTO tavrinName(grade,studentid,class) VALUES(?,?,95)", grade, grade + "9599");
+    EXPECT_EQ(roster::ProposeStudentId(Db(), grade, 95), grade + "95100");
+}
+
+TEST_F(RosterUnit, AddsOnlyANewNonEmptyNumber) {
+    const QString taken = roster::ListStudents(Db(), grade, cls).front().studentId;
+    const int before = GradeRows();
+    EXPECT_FALSE(roster::AddStudent(Db(), grade, cls, "   "));
+    EXPECT_FALSE(roster::AddStudent(Db(), grade, cls, " " + taken + " "));
+    EXPECT_EQ(GradeRows(), before);
+    ASSERT_TRUE(roster::AddStudent(Db(), grade, cls, " " + grade + "0199 "));
+    EXPECT_EQ(Row(grade + "0199"), QString("NULL NULL %1 NULL '是' NULL NULL NULL %2").arg(cls).arg(grade));
+}
+
+TEST_F(RosterUnit, CellEditsTakeOnlyWhatTheColumnHolds) {
+    const roster::RosterRow row = roster::ListStudents(Db(), grade, cls).front();
+    EXPECT_FALSE(roster::UpdateCell(Db(), row.rowid, roster::kColClass, "100"));
+    EXPECT_FALSE(roster::UpdateCell(Db(), row.rowid, roster::kColClass, ""));
+    EXPECT_FALSE(roster::UpdateCell(Db(), row.rowid, roster::kColNo, "-1"));
+    EXPECT_FALSE(roster::UpdateCell(Db(), row.rowid, roster::kColNo, "3a"));
+    EXPECT_FALSE(roster::UpdateCell(Db(), row.rowid, roster::kColStudentId, "1"));
+    EXPECT_TRUE(roster::UpdateCell(Db(), row.rowid, roster::kColClass, "0"));
+    EXPECT_TRUE(roster::UpdateCell(Db(), row.rowid, roster::kColNo, "123"));
+    EXPECT_TRUE(roster::UpdateCell(Db(), row.rowid, roster::kColName, "O'Neil"));
+    EXPECT_TRUE(roster::UpdateCell(Db(), row.rowid, roster::kColGender, ""));
+    EXPECT_TRUE(Row(row.studentId).startsWith("'O''Neil' NULL 0 123 ")) << Row(row.studentId).toStdString();
+
+    Db().Execute("DELETE FROM tavrinName WHERE rowid=?", row.rowid);
+    EXPECT_THROW(roster::UpdateCell(Db(), row.rowid, roster::kColName, "x"), db::DbError);
+}
+
+TEST_F(RosterUnit, ClassFromTheNumberIsAllOrNothingAndNumberingFollowsTheOrderGiven) {
+    Db().Execute("UPDATE tavrinName SET class=NULL WHERE grade=?", grade);
+    ASSERT_TRUE(roster::ClassFromStudentId(Db(), grade, 6, 2));
+    for (const roster::RosterRow& r : roster::ListStudents(Db(), grade, 0))
+        EXPECT_EQ(r.cls, r.studentId.mid(5, 2).toInt()) << r.studentId.toStdString();
+
+    Db().Execute("INSERT INTO tavrinName(grade,studentid,class) VALUES(?,?,5)", grade, grade + "A501");
+    const QString before = Scalar("SELECT group_concat(class) FROM tavrinName WHERE grade=?", {grade});
+    EXPECT_FALSE(roster::ClassFromStudentId(Db(), grade, 6, 2));
+    EXPECT_FALSE(roster::ClassFromStudentId(Db(), grade, 0, 2));
+    EXPECT_EQ(Scalar("SELECT group_concat(class) FROM tavrinName WHERE grade=?", {grade}), before);
+
+    std::vector<roster::RosterRow> rows = roster::ListStudents(Db(), grade, cls);
+    std::vector<long long> order;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        order.push_back(it->rowid);
+    roster::NumberStudents(Db(), order);
+    EXPECT_EQ(Scalar("SELECT id FROM tavrinName WHERE rowid=?", {rows.back().rowid}), "1");
+    EXPECT_EQ(Scalar("SELECT id FROM tavrinName WHERE rowid=?", {rows.front().rowid}),
+              QString::number(rows.size()));
+
+    roster::ClearStudents(Db(), grade, cls);
+    EXPECT_TRUE(roster::ListStudents(Db(), grade, cls).empty());
+    EXPECT_FALSE(roster::ListStudents(Db(), grade, 0).empty());
+    roster::ClearStudents(Db(), grade, 0);
+    EXPECT_EQ(GradeRows(), 0);
+}
+
+TEST(RosterImportRules, TwoDigitNumbersAndNumericStudentNumbers) {
+    EXPECT_EQ(roster::TwoDigitNumber("12"), 12);
+    EXPECT_EQ(roster::TwoDigitNumber("123"), 12);
+    EXPECT_EQ(roster::TwoDigitNumber("1"), 1);
+    EXPECT_EQ(roster::TwoDigitNumber("3班"), std::nullopt);
+    EXPECT_EQ(roster::TwoDigitNumber("A"), std::nullopt);
+    EXPECT_EQ(roster::TwoDigitNumber(""), std::nullopt);
+    EXPECT_EQ(roster::NumericStudentId(Variant(20070145)), "020070145");
+    EXPECT_EQ(roster::NumericStudentId(Variant(120070145.0)), "120070145");
+    EXPECT_EQ(roster::NumericStudentId(Variant(1.5)), "1.5");
+    EXPECT_EQ(roster::ImportResultText({37, 1}), "成功倒入37条，有1条因失败未导入！");
+}
+
+TEST_F(RosterUnit, ImportCutsOnCharacterBoundariesAndRefusesEmptyAndTakenNumbers) {
+    const QString taken = roster::ListStudents(Db(), grade, cls).front().studentId;
+    db::Recordset source =
+        Source(kRosterNames, kRosterTypes,
+               {
+                   {Variant("020070145"), Variant("学生甲"), Variant("男"), Variant(12), Variant("7"),
+                    Variant("是"), Variant("文"), Variant("AB"), Variant("正式")},
+                   {Variant("020070146"), Variant("ABCDEFGHIJ"), Variant("男女"), Variant(123),
+                    Variant("3班"), Variant("NULL"), Variant(), Variant("B"), Variant("旁")},
+                   {Variant("020070147"), Variant("学生甲乙丙丁"), Variant("x"), Variant("3班"), Variant(1),
+                    Variant(), Variant(), Variant(), Variant()},
+                   {Variant("020070145"), Variant("重复"), Variant(), Variant(), Variant(), Variant(),
+                    Variant(), Variant(), Variant()}, // earlier row
+                   {Variant(taken), Variant("已有"), Variant(), Variant(), Variant(), Variant(), Variant(),
+                    Variant(), Variant()}, // on the roster
+                   {Variant(" "), Variant("空号"), Variant(), Variant(), Variant(), Variant(), Variant(),
+                    Variant(), Variant()}, // empty
+                   {Variant(), Variant("无号"), Variant(), Variant(), Variant(), Variant(), Variant(),
+                    Variant(), Variant()}, // null
+                   {Variant("020070148"), Variant("한국"), Variant(), Variant(), Variant(), Variant(),
+                    Variant(), Variant(), Variant()}, // code page
+                   {Variant("  020070149  "), Variant("学生 乙  "), Variant(), Variant(), Variant(),
+                    Variant(), Variant(), Variant(), Variant()},
+               });
+    const roster::ImportCount count = roster::ImportRoster(Db(), source, kRosterNames, "02007");
+    EXPECT_EQ(count.written, 4);
+    EXPECT_EQ(count.failed, 5);
+    EXPECT_EQ(Row("020070145"), "'学生甲' '男' 12 7 '是' '文' 'A' '正' 02007");
+    EXPECT_EQ(Row("020070146"), "'ABCDEFGH' '男' 12 NULL NULL NULL 'B' '旁' 02007");
+    EXPECT_EQ(Row("020070147"), "'学生甲乙' 'x' NULL 1 NULL NULL NULL NULL 02007");
+    EXPECT_EQ(Row("020070149"), "'学生 乙' NULL NULL NULL NULL NULL NULL NULL 02007");
+    EXPECT_EQ(Count("SELECT count(*) FROM tavrinName WHERE studentid='020070145'"), 1);
+
+    // The second run of the same file: every row is refused.
+    const roster::ImportCount again = roster::ImportRoster(Db(), source, kRosterNames, "02007");
+    EXPECT_EQ(again.written, 0);
+    EXPECT_EQ(again.failed, 9);
+}
+
+TEST_F(RosterUnit, ImportReadsANumericNumberAsNineDigitsAndLeavesUnmappedColumnsAlone) {
+    db::Recordset source = Source({"学号", "姓名", "日期"}, {"NUMBER", "TEXT", "DATE"},
+                                  {{Variant(20070145), Variant("学生甲"), Variant("2024-05-06")},
+                                   {Variant(120070146), Variant("学生乙"), Variant()}});
+    const roster::ImportCount count = roster::ImportRoster(Db(), source, {"学号", " 姓名 "}, "02007");
+    EXPECT_EQ(count.written, 2);
+    EXPECT_EQ(count.failed, 0);
+    EXPECT_EQ(Row("020070145"), "'学生甲' NULL NULL NULL NULL NULL NULL NULL 02007");
+    EXPECT_EQ(Row("120070146"), "'学生乙' NULL NULL NULL NULL NULL NULL NULL 02007");
+
+    db::Recordset empty = Source({"学号", "姓名"}, {"TEXT", "TEXT"}, {});
+    const roster::ImportCount none = roster::ImportRoster(Db(), empty, {"学号", "姓名"}, "02007");
+    EXPECT_EQ(none.written + none.failed, 0);
+}
+
+TEST_F(RosterUnit, ImportOfAColumnTheSourceLacksWritesNothing) {
+    const int before = Count("SELECT count(*) FROM tavrinName");
+    db::Recordset source =
+        Source({"XH", "XM"}, {"TEXT", "TEXT"},
+               {{Variant("020070145"), Variant("学生甲")}, {Variant("020070146"), Variant("乙")}});
+    EXPECT_THROW(roster::ImportRoster(Db(), source, {"XH", "XM", "", "typed"}, "02007"), db::DbError);
+    EXPECT_EQ(Count("SELECT count(*) FROM tavrinName"), before);
+
+    // A row the database refuses is counted, and the rest go in.
+    Db().Execute("CREATE TRIGGER no_b BEFORE INSERT ON tavrinName WHEN new.name='乙' "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const roster::ImportCount count = roster::ImportRoster(Db(), source, {"XH", "XM"}, "02007");
+    EXPECT_EQ(count.written, 1);
+    EXPECT_EQ(count.failed, 1);
+}
+
+// ---- score imports
+
+class ScoreUnit : public AdminBTest {
+protected:
+    void SetUp() override {
+        AdminBTest::SetUp();
+        for (const fixtures::ExamInfo& e : school.exams)
+            if (!e.grade.startsWith(u'1') && e.yjcd.isEmpty() && !exam)
+                exam = &e;
+        ASSERT_NE(exam, nullptr);
+        cls = GradeOf(*exam).classes[0];
+        Db().Execute("UPDATE tavrinKMWGT SET t1=100, t2=60, t1w=1, t2w=1 WHERE kmfld='s03' AND id=?",
+                     exam->id);
+        target.examId = exam->id;
+        target.field = "s03";
+        target.papers = *scoresheet::LoadPapers(Db(), exam->id, "s03");
+        Fill(cls);
+    }
+    // The students the grid lists for the class (0: the whole exam).
+    void Fill(int c) {
+        target.cls = c;
+        target.students.clear();
+        std::vector<scoresheet::EntryRow> rows;
+        scoresheet::LoadEntryRows(Db(), exam->id, "s03", scoresheet::kByClass, c, rows);
+        for (const scoresheet::EntryRow& r : rows)
+            target.students.push_back(
+                {r.key, r.studentId, r.name, r.cls ? QString::asprintf("%2d", *r.cls) : QString()});
+    }
+    QString Stored(const QString& student) {
+        return Scalar("SELECT quote(s031)||' '||quote(s032)||' '||quote(s03) FROM tavrinKSK "
+                      "WHERE id=? AND studentid=?",
+                      {exam->id, student});
+    }
+    QString All() {
+        return Scalar("SELECT group_concat(quote(s031)||quote(s032)||quote(s03)) FROM tavrinKSK WHERE id=?",
+                      {exam->id});
+    }
+    const fixtures::ExamInfo* exam = nullptr;
+    int cls = 0;
+    scoreimport::Target target;
+};
+
+TEST(ScoreImportRules, MappingsAndMarks) {
+    using scoreimport::MapProblem;
+    EXPECT_EQ(scoreimport::CheckMapping(1, {"XH[C]", "P1[N]", ""}), MapProblem::None);
+    EXPECT_EQ(scoreimport::CheckMapping(1, {"XH[C]", "", "P2[N]"}), MapProblem::None);
+    EXPECT_EQ(scoreimport::CheckMapping(1, {"XH", "P1[N]", ""}), MapProblem::NoNumberKey);
+    EXPECT_EQ(scoreimport::CheckMapping(1, {"XH[C]", "P1", ""}), MapProblem::PaperTyped);
+    EXPECT_EQ(scoreimport::CheckMapping(1, {"XH[C]", " ", ""}), MapProblem::NoPaper);
+    EXPECT_EQ(scoreimport::CheckMapping(2, {"XM", "BJ[N]", "P1[N]", ""}), MapProblem::NoNameKey);
+    EXPECT_EQ(scoreimport::CheckMapping(2, {"XM[C]", "BJ", "P1[N]", ""}), MapProblem::NoClassKey);
+    EXPECT_EQ(scoreimport::CheckMapping(2, {"XM[C]", "BJ[N]", "", "P2[N]"}), MapProblem::None);
+    EXPECT_EQ(scoreimport::MapProblemText(MapProblem::NoNumberKey), "对不起，学号字段必选！");
+    EXPECT_EQ(scoreimport::MapProblemText(MapProblem::NoNameKey), "对不起，学生姓名字段必选！");
+    EXPECT_EQ(scoreimport::MapProblemText(MapProblem::NoClassKey), "对不起，学生班级字段必选！");
+
+    const auto mark = [](const Variant& v) {
+        const scoreimport::SourceMark m = scoreimport::ReadMark(v, 100);
+        return !m.ok ? QString("failed") : m.value ? QString::number(*m.value) : QString("NULL");
+    };
+    EXPECT_EQ(mark(Variant(85.5)), "85.5");
+    EXPECT_EQ(mark(Variant(" 85.5 ")), "85.5");
+    EXPECT_EQ(mark(Variant(".5")), "0.5");
+    EXPECT_EQ(mark(Variant(100)), "100");
+    EXPECT_EQ(mark(Variant(120)), "NULL");
+    EXPECT_EQ(mark(Variant("100.01")), "NULL");
+    EXPECT_EQ(mark(Variant()), "NULL");
+    EXPECT_EQ(mark(Variant(-5)), "failed");
+    EXPECT_EQ(mark(Variant("-5")), "failed");
+    EXPECT_EQ(mark(Variant("缺考")), "failed");
+    EXPECT_EQ(mark(Variant("")), "failed");
+    EXPECT_EQ(mark(Variant("1.2.3")), "failed");
+}
+
+TEST_F(ScoreUnit, ByNumberCountsFoundRowsAndBadMarksAndRecomputesTheClass) {
+    Fill(0); // the whole exam, with a few students left out of the source
+    ASSERT_GE(target.students.size(), 6u);
+    std::vector<std::vector<Variant>> rows;
+    for (size_t i = 2; i < target.students.size(); ++i)
+        rows.push_back({Variant(target.students[i].studentId),
+                        Variant(i == 2 ? Variant("abc") : Variant(50 + int(i))), Variant(30)});
+    rows.push_back({Variant("999999999"), Variant(1), Variant(1)});
+    db::Recordset source = Source({"XH", "P1", "P2"}, {"TEXT", "TEXT", "NUMBER"}, rows);
+    const QString missing = Stored(target.students[0].studentId);
+    const QString bad = Stored(target.students[2].studentId);
+
+    const scoreimport::ImportCount count =
+        scoreimport::ImportScores(Db(), source, 1, {"XH[C]", "P1[C]", "P2[N]"}, target);
+    const int found = static_cast<int>(target.students.size()) - 2;
+    EXPECT_EQ(count.written, found - 1);
+    EXPECT_EQ(count.failed, 1);
+    EXPECT_EQ(Stored(target.students[3].studentId), "53.0 30.0 83.0");
+    EXPECT_EQ(Stored(target.students[2].studentId), bad);
+    // A student missing from the source keeps its papers; its total is recomputed from them.
+    EXPECT_EQ(Stored(target.students[0].studentId).section(' ', 0, 1), missing.section(' ', 0, 1));
+}
+
+TEST_F(ScoreUnit, MarksAboveTheFullMarkAreAbsentAndOnlyTheMappedPaperChanges) {
+    const QString a = target.students[0].studentId, b = target.students[1].studentId;
+    Db().Execute("UPDATE tavrinKSK SET s031=70, s032=40 WHERE id=? AND studentid IN (?,?)", exam->id, a, b);
+    db::Recordset source =
+        Source({"XH", "P1", "P2"}, {"TEXT", "NUMBER", "NUMBER"},
+               {{Variant(a), Variant(120), Variant(55)}, {Variant(b), Variant(100), Variant(61)}});
+    scoreimport::ImportCount count =
+        scoreimport::ImportScores(Db(), source, 1, {"XH[C]", "P1[N]", ""}, target);
+    EXPECT_EQ(count.written, 2);
+    EXPECT_EQ(count.failed, 0);
+    EXPECT_EQ(Stored(a), "NULL 40.0 40.0");
+    EXPECT_EQ(Stored(b), "100.0 40.0 140.0");
+
+    count = scoreimport::ImportScores(Db(), source, 1, {"XH[C]", "", "P2[N]"}, target);
+    EXPECT_EQ(count.written, 2);
+    EXPECT_EQ(Stored(a), "NULL 55.0 55.0");
+    EXPECT_EQ(Stored(b), "100.0 NULL 100.0");
+}
+
+TEST_F(ScoreUnit, ANumericNumberColumnMatchesAsNineDigits) {
+    const QString id = target.students[0].studentId;
+    ASSERT_TRUE(id.startsWith(u'0'));
+    db::Recordset source =
+        Source({"XH", "P1"}, {"NUMBER", "NUMBER"}, {{Variant(id.toLongLong()), Variant(77)}});
+    const scoreimport::ImportCount count =
+        scoreimport::ImportScores(Db(), source, 1, {"XH[N]", "P1[N]"}, target);
+    EXPECT_EQ(count.written, 1);
+    EXPECT_TRUE(Stored(id).startsWith("77.0 "));
+}
+
+TEST_F(ScoreUnit, ByNameTakesTheFirstRowAndComparesACharacterClassAsText) {
+    const QString a = target.students[0].studentId, b = target.students[1].studentId;
+    const QString c = target.students[2].studentId;
+    Db().Execute("UPDATE tavrinKSK SET name='同名' WHERE id=? AND studentid IN (?,?)", exam->id, a, b);
+    Db().Execute("UPDATE tavrinKSK SET name='O''Neil' WHERE id=? AND studentid=?", exam->id, c);
+    Fill(cls);
+    const QString two = QString::asprintf("%02d", cls);
+    db::Recordset numeric = Source({"XM", "BJ", "P1", "P2"}, {"TEXT", "NUMBER", "NUMBER", "NUMBER"},
+                                   {{Variant("同名"), Variant(cls), Variant(81), Variant(41)},
+                                    {Variant("同名"), Variant(cls), Variant(82), Variant(42)},
+                                    {Variant("O'Neil"), Variant(double(cls)), Variant(83), Variant(43)}});
+    scoreimport::ImportCount count =
+        scoreimport::ImportScores(Db(), numeric, 2, {"XM[C]", "BJ[N]", "P1[N]", "P2[N]"}, target);
+    EXPECT_EQ(count.written, 3);
+    EXPECT_EQ(Stored(a), "81.0 41.0 122.0");
+    EXPECT_EQ(Stored(b), "81.0 41.0 122.0");
+    EXPECT_EQ(Stored(c), "83.0 43.0 126.0");
+
+    db::Recordset text = Source({"XM", "BJ", "P1"}, {"TEXT", "TEXT", "NUMBER"},
+                                {{Variant("同名"), Variant(two), Variant(10)},
+                                 {Variant("O'Neil"), Variant(QString::number(cls)), Variant(11)}});
+    count = scoreimport::ImportScores(Db(), text, 2, {"XM[C]", "BJ[C]", "P1[N]", ""}, target);
+    EXPECT_EQ(count.written, cls < 10 ? 1 : 3);
+    EXPECT_TRUE(Stored(c).startsWith("11.0 "));
+}
+
+TEST_F(ScoreUnit, WeightsTakeTwoDecimalsAndClassZeroRecomputesTheWholeExam) {
+    Db().Execute("UPDATE tavrinKMWGT SET t1w=0.333, t2w=0.667 WHERE kmfld='s03' AND id=?", exam->id);
+    target.papers = *scoresheet::LoadPapers(Db(), exam->id, "s03");
+    const QString id = target.students[0].studentId;
+    db::Recordset source =
+        Source({"XH", "P1", "P2"}, {"TEXT", "NUMBER", "NUMBER"}, {{Variant(id), Variant(80), Variant(60)}});
+    // A student of another class, whose total is stale.
+    const QString other =
+        Scalar("SELECT studentid FROM tavrinKSK WHERE id=? AND class<>? AND s031 IS NOT NULL "
+               "AND s032 IS NOT NULL",
+               {exam->id, cls});
+    ASSERT_FALSE(other.isEmpty());
+    Db().Execute("UPDATE tavrinKSK SET s03=-1 WHERE id=? AND studentid=?", exam->id, other);
+
+    scoreimport::ImportScores(Db(), source, 1, {"XH[C]", "P1[N]", "P2[N]"}, target);
+    EXPECT_EQ(Stored(id), "80.0 60.0 66.6"); // 26.40 + 40.20
+    EXPECT_EQ(Scalar("SELECT s03 FROM tavrinKSK WHERE id=? AND studentid=?", {exam->id, other}), "-1");
+
+    Fill(0);
+    scoreimport::ImportScores(Db(), source, 1, {"XH[C]", "P1[N]", "P2[N]"}, target);
+    EXPECT_NE(Scalar("SELECT s03 FROM tavrinKSK WHERE id=? AND studentid=?", {exam->id, other}), "-1");
+}
+
+TEST_F(ScoreUnit, AFailurePartWayLeavesTheDatabaseAsItWas) {
+    const QString id = target.students[0].studentId;
+    db::Recordset source = Source({"XH", "P1"}, {"TEXT", "NUMBER"}, {{Variant(id), Variant(12)}});
+    const QString before = All();
+    EXPECT_THROW(scoreimport::ImportScores(Db(), source, 1, {"XH[C]", "P1[N]", "typed[N]"}, target),
+                 db::DbError);
+    EXPECT_EQ(All(), before);
+
+    // The recompute fails after the marks were written.
+    Db().Execute(QString("CREATE TRIGGER no_total BEFORE UPDATE OF s03 ON tavrinKSK WHEN old.rowid=%1 "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                     .arg(target.students.back().key));
+    EXPECT_THROW(scoreimport::ImportScores(Db(), source, 1, {"XH[C]", "P1[N]", ""}, target), db::DbError);
+    EXPECT_EQ(All(), before);
+}
+
+} // namespace
+} // namespace adminb
