@@ -1,9 +1,15 @@
 #pragma once
-// The lock every session holds on a file beside its database ("<database>.lock") for its whole
-// life. The start-up reconciliation of the database's files (data/DataFiles.h) moves and removes
-// journals, which is safe only while no other process has the database open: it runs only under
-// the exclusive lock, and every session then holds a shared one. The kernel releases the lock when
-// its process ends, however it ends, so a killed session never blocks the next start.
+// The lock every session holds on its database file for its whole life. The start-up
+// reconciliation of the database's files (data/DataFiles.h) moves and removes journals, which is
+// safe only while no other process has the database open: it runs only under the exclusive lock,
+// and every session then holds a shared one. The kernel releases the lock when its process ends,
+// however it ends, so a killed session never blocks the next start.
+//
+// The lock is on the database file itself (a byte range SQLite never locks), so every name of the
+// file (a symbolic link, a hard link in another folder) meets the same lock, and no file beside it
+// can be lost or left with the wrong owner. The lock's descriptor must stay open for as long as the
+// process has the database open: closing a descriptor of the file would drop every record lock the
+// process holds on it, SQLite's own among them.
 
 #include <QString>
 
@@ -18,26 +24,44 @@ public:
     SessionLock(const SessionLock&) = delete;
     SessionLock& operator=(const SessionLock&) = delete;
 
-    // Takes the lock of `databasePath`: exclusive when no other session holds it at this moment,
-    // else shared, waiting only while another start holds it exclusively (its reconciliation
-    // takes moments). Without a lock file (a folder that cannot hold one) the lock is held by
-    // nobody and is neither exclusive nor shared.
-    static SessionLock Acquire(const QString& databasePath);
-
-    // The path of the lock file of `databasePath`.
-    static QString LockPath(const QString& databasePath);
+    // Takes the lock of `databasePath` (held before by this object or not): exclusive when no
+    // other session holds it at this moment, else shared, waiting only while another start holds
+    // it exclusively (its reconciliation takes moments). A missing file is locked by nobody; a
+    // file or a file system that refuses the lock leaves it Unavailable().
+    void Acquire(const QString& databasePath);
 
     bool IsHeld() const { return m_fd >= 0; }
     bool IsExclusive() const { return m_exclusive; }
+    // The lock could not be taken although the file is there: nobody can tell whether another
+    // session has the database open.
+    bool Unavailable() const { return m_unavailable; }
+    // Another session has the file open under another name (a hard link in another folder): its
+    // journal is not the one this name would use, and the two must never meet.
+    bool OpenUnderAnotherName() const { return m_otherName; }
+    // The locked file's descriptor (-1 when none), for reading the file without opening it again.
+    int Descriptor() const { return m_fd; }
 
     // Turns the exclusive lock into a shared one in one step, so that no other start can take
     // it exclusively in between.
     void Share();
+    // Only once no connection of this process has the file open.
     void Release();
+
+    // The byte of the database file that carries the lock: past SQLite's own lock bytes (the
+    // pending byte at 1 GiB and the 511 after it) and the page that holds them. After it, each
+    // session also holds one of kNameBytes bytes, chosen by the name it opens the file under.
+    static constexpr long long kLockOffset = 0x40000000LL + 0x20000;
+    static constexpr long long kNameBytes = 4096;
+
+    // Tests stand in for the system's lock call (fcntl with F_OFD_SETLK or F_OFD_SETLKW).
+    using LockCall = int (*)(int fd, int command, void* flock);
+    static void SetLockCallForTesting(LockCall call);
 
 private:
     int m_fd = -1;
     bool m_exclusive = false;
+    bool m_unavailable = false;
+    bool m_otherName = false;
 };
 
 } // namespace data
