@@ -478,9 +478,9 @@ ImportCount ImportRoster(db::Connection& connection, db::Recordset& source, cons
                     continue;
                 const db::Variant& field = source.Field(fields[t]);
                 QString text = t == 0 ? cell.id : Text(field);
-                // The keys are looked at whole, before any cut: a NUL a damaged file gave a 学号
-                // must not go into the roster with it.
-                if ((t == 0 || t == 1 || t == 3) && text::HasControlCharacter(text)) {
+                // Every text is looked at whole, before any cut: a NUL a damaged file gave a 学号
+                // or a 性别 must not go into the roster with it, as the editors refuse it there.
+                if ((t == 3 || !kTargets[t].number) && text::HasControlCharacter(text)) {
                     reason = CellReason(labels.value(t), kReasonControl);
                     break;
                 }

@@ -140,9 +140,9 @@ inline const QString kReasonDuplicate = QStringLiteral("文件中学号重复");
 inline const QString kReasonNotListed = QStringLiteral("不在名单中");
 inline const QString kReasonSameName = QStringLiteral("同名");
 inline const QString kReasonOutsideGbk = QStringLiteral("字符集外文字");
-// A key cell (学号, 姓名, 班级) holding a NUL, a tab, a line break or another control character
-// (a damaged file's text, as text::HasControlCharacter finds it): its row fails, as the editors
-// refuse such a text.
+// A text cell (学号, 姓名, 性别, 在读, 文理, AB班, 类别) or the 班级 holding a NUL, a tab, a line
+// break or another control character (a damaged file's text, as text::HasControlCharacter finds
+// it): its row fails, as the editors refuse such a text.
 inline const QString kReasonControl = QStringLiteral("含有控制字符");
 inline const QString kReasonPadded = QStringLiteral("已补足前导0");
 inline const QString kReasonNameCut = QStringLiteral("姓名超过8个字节，已截短");

@@ -322,6 +322,36 @@ TEST_F(RosterUnit, AKeyCellWithAControlCharacterFailsItsRow) {
     EXPECT_TRUE(lines.contains("5\t020070165\t学生?戊\t姓名：含有控制字符"));
 }
 
+// The other texts of a row (性别, 在读, 文理, AB班, 类别) are held to the same rule: a control
+// character fails the row, naming its cell, even where the cut to the field's bytes would drop it.
+TEST_F(RosterUnit, AnyTextCellWithAControlCharacterFailsItsRow) {
+    const auto row = [](const char* id, const QString& gender, const QString& active, const QString& worl,
+                        const QString& ab, const QString& kind) {
+        return std::vector<Variant>{Variant(id),   Variant("学生"), Variant(gender),
+                                    Variant(1),    Variant(),       Variant(active),
+                                    Variant(worl), Variant(ab),     Variant(kind)};
+    };
+    db::Recordset source = Source(
+        kRosterNames, kRosterTypes,
+        {row("020070171", "男", "是", "理", "A", "01"),
+         row("020070172", QString("男") + QChar(u'\0'), "是", "理", "A", "01"),
+         row("020070173", "男", "是\r", "理", "A", "01"), row("020070174", "女", "是", "理\n", "A", "01"),
+         row("020070175", "女", "是", "文", "B\x1f", "01"), row("020070176", "女", "是", "文", "B", "0\t1"),
+         row("020070177", "女", "否", "文", "B", "02")});
+    const roster::ImportCount count = roster::ImportRoster(Db(), source, kRosterNames, "02007");
+    EXPECT_EQ(count.written, 2);
+    EXPECT_EQ(count.failed, 5);
+    QStringList notes;
+    for (const roster::ImportRowNote& n : count.notes)
+        notes << QString("%1 %2").arg(n.sourceRow).arg(n.reason);
+    EXPECT_EQ(notes, QStringList({"2 性别：含有控制字符", "3 在读：含有控制字符", "4 文理：含有控制字符",
+                                  "5 AB班：含有控制字符", "6 类别：含有控制字符"}));
+    EXPECT_EQ(Row("020070171"), "'学生' '男' 1 NULL '是' '理' 'A' '01' 02007");
+    EXPECT_EQ(Row("020070177"), "'学生' '女' 1 NULL '否' '文' 'B' '02' 02007");
+    EXPECT_EQ(Count("SELECT count(*) FROM tavrinName WHERE studentid BETWEEN '020070172' AND '020070176'"),
+              0);
+}
+
 // ---- score imports
 
 class ScoreUnit : public AdminBTest {
