@@ -5,9 +5,15 @@
 // without bound, and it prints its complaints and goes on with what it has. So the file is read
 // in a child process (Child.h); the child uses nothing but libmdb and the C library. A file that
 // libmdb complains about, whose catalogue holds an object without a name, or whose table yields
-// fewer rows than its header counts (a page beyond the end of a partly copied file reads as no
-// rows), is refused as damaged; libmdb's own words go to the log. The read ends at libmdb's first
-// word of a page beyond the end of the file, before it chases more.
+// more rows than its header counts (a data page copied over another reads its rows twice), is
+// refused as damaged; libmdb's own words go to the log. The read ends at libmdb's first word of a
+// page beyond the end of the file, before it chases more.
+//
+// Access does not always keep a table's row count: it may count a row more than its pages hold.
+// Fewer rows than counted are read whole when every page the table's usage map names is in the
+// file and is a data page of that table, no two of them hold the same bytes, they hold the rows
+// read, and no page of the table outside the map holds a row. Otherwise a page is missing, and the
+// table (the catalogue: the whole file) is refused as damaged.
 #include "platform/import/Child.h"
 #include "platform/import/Reader.h"
 #include "platform/import/Source.h"
@@ -17,6 +23,7 @@
 #include <QFileInfo>
 
 #include <mdbtools.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cerrno>
@@ -29,6 +36,7 @@
 #include <locale.h>
 #include <string>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -53,7 +61,8 @@ enum Reason : std::uint32_t {
     kNoTable,
     kDamagedData,
     kShortTable,
-    kNamelessObject
+    kNamelessObject,
+    kLongTable
 };
 
 // libmdb, asked for a page past the end of the file, says so on its error output ("offset …
@@ -121,6 +130,157 @@ void PrepareChild(ChildWriter& out) {
     }
 }
 
+// The whole pages the file holds (0 when it cannot be told).
+unsigned long long PagesInFile(const char* path, const MdbHandle* mdb) {
+    struct stat info {};
+    if (stat(path, &info) != 0 || info.st_size < 0 || mdb->fmt->pg_size <= 0)
+        return 0;
+    return static_cast<unsigned long long>(info.st_size) / static_cast<unsigned long long>(mdb->fmt->pg_size);
+}
+
+std::uint64_t HashOf(const unsigned char* bytes, size_t size) {
+    std::uint64_t hash = 0xCBF29CE484222325u; // FNV-1a
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 0x100000001B3u;
+    return hash;
+}
+
+// Whether the page in libmdb's page buffer holds the same bytes as page `other`.
+bool SamePages(MdbHandle* mdb, guint32 other, size_t pageSize) {
+    const std::string read(reinterpret_cast<const char*>(mdb->pg_buf), pageSize);
+    return mdb_read_pg(mdb, other) == static_cast<ssize_t>(pageSize) &&
+           std::memcmp(read.data(), mdb->pg_buf, pageSize) == 0;
+}
+
+// Whether libmdb's page buffer holds a data page of the table whose definition is on page
+// `tablePage`.
+bool IsDataPageOf(const MdbHandle* mdb, unsigned long tablePage) {
+    return mdb->pg_buf[0] == 0x01 &&
+           static_cast<unsigned long>(mdb_get_int32(const_cast<unsigned char*>(mdb->pg_buf), 4)) == tablePage;
+}
+
+// The rows the data page in libmdb's page buffer holds: its slots but the deleted ones (a slot of
+// a row moved elsewhere points to it and is read as the row); -1 when its slots do not fit it.
+int RowsOnPage(MdbHandle* mdb) {
+    const int countAt = mdb->fmt->row_count_offset;
+    const int rowSlots = mdb_get_int16(mdb->pg_buf, countAt);
+    if (countAt + 2 + 2 * rowSlots > mdb->fmt->pg_size)
+        return -1;
+    int rows = 0;
+    for (int i = 0; i < rowSlots; ++i)
+        if ((mdb_get_int16(mdb->pg_buf, countAt + 2 + 2 * i) & 0x8000) == 0)
+            ++rows;
+    return rows;
+}
+
+// Whether the row that holds a table's usage map, named on the first page of its definition, is on
+// a page of the file: libmdb reads a page past the end as zeros, a map that names no page.
+bool MapIsInFile(MdbHandle* mdb, unsigned long tablePage, unsigned long long pagesInFile) {
+    if (tablePage >= pagesInFile || mdb_read_pg(mdb, tablePage) != mdb->fmt->pg_size)
+        return false;
+    const auto pointer = static_cast<guint32>(mdb_get_int32(mdb->pg_buf, mdb->fmt->tab_usage_map_offset));
+    const guint32 page = pointer >> 8;
+    if (page == 0 || page >= pagesInFile || mdb_read_pg(mdb, page) != mdb->fmt->pg_size)
+        return false;
+    return static_cast<int>(pointer & 0xFF) < mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
+}
+
+// The pages a usage map names, in ascending order: a map of type 0 holds the number of the page
+// its first bit stands for, then a bit for each page; one of type 1 holds the numbers of the pages
+// (of type 0x05) that hold the bits, each past its four bytes of header, for as many pages as it
+// has bits. False when a page named, or a page of bits, is not in the file.
+bool PagesNamed(MdbHandle* mdb, const unsigned char* map, size_t mapSize, unsigned long long pagesInFile,
+                std::vector<guint32>& named) {
+    const auto take = [&](const unsigned char* bits, size_t bytes, unsigned long long first) {
+        for (size_t i = 0; i < bytes * 8; ++i) {
+            if ((bits[i / 8] >> (i % 8) & 1) == 0)
+                continue;
+            if (first + i >= pagesInFile)
+                return false;
+            named.push_back(static_cast<guint32>(first + i));
+        }
+        return true;
+    };
+    auto* mapBytes = const_cast<unsigned char*>(map);
+    if (mapSize >= 5 && map[0] == 0)
+        return take(map + 5, mapSize - 5, static_cast<guint32>(mdb_get_int32(mapBytes, 1)));
+    if (mapSize < 1 || map[0] != 1)
+        return false;
+    const size_t pageSize = static_cast<size_t>(mdb->fmt->pg_size);
+    const unsigned long long perPage = (pageSize - 4) * 8;
+    for (size_t i = 0; 1 + 4 * i + 4 <= mapSize; ++i) {
+        const auto bitsPage = static_cast<guint32>(mdb_get_int32(mapBytes, static_cast<int>(1 + 4 * i)));
+        if (bitsPage == 0)
+            continue;
+        if (bitsPage >= pagesInFile || mdb_read_pg(mdb, bitsPage) != static_cast<ssize_t>(pageSize) ||
+            mdb->pg_buf[0] != 0x05)
+            return false;
+        if (!take(mdb->pg_buf + 4, pageSize - 4, perPage * i))
+            return false;
+    }
+    return true;
+}
+
+// Whether the table's pages hold the `rows` rows read and no more: each page its usage map names
+// is in the file and is a data page of the table, no two of them hold the same bytes (a page
+// copied over another), their rows are as many as read, and no data page of the table that the
+// map does not name holds a row (a page the map lost). The walk reads pages into libmdb's page
+// buffer: it comes after the table's rows.
+bool PagesHoldTheRowsRead(MdbTableDef* def, unsigned long long rows, unsigned long long pagesInFile) {
+    MdbHandle* mdb = def->entry->mdb;
+    const unsigned long tablePage = def->entry->table_pg;
+    const size_t pageSize = static_cast<size_t>(mdb->fmt->pg_size);
+    if (!def->usage_map || def->map_sz == 0 || pageSize > MDB_PGSIZE)
+        return false;
+    if (!MapIsInFile(mdb, tablePage, pagesInFile))
+        return false;
+    std::vector<guint32> named; // in ascending order
+    if (!PagesNamed(mdb, def->usage_map, def->map_sz, pagesInFile, named))
+        return false;
+    std::unordered_map<std::uint64_t, guint32> seen; // a hash of a page's bytes → the page
+    unsigned long long held = 0;
+    for (const guint32 page : named) {
+        if (mdb_read_pg(mdb, page) != static_cast<ssize_t>(pageSize) || !IsDataPageOf(mdb, tablePage))
+            return false;
+        const int onPage = RowsOnPage(mdb);
+        if (onPage < 0)
+            return false;
+        held += static_cast<unsigned long long>(onPage);
+        const auto [at, added] = seen.emplace(HashOf(mdb->pg_buf, pageSize), page);
+        if (!added && SamePages(mdb, at->second, pageSize))
+            return false;
+    }
+    if (held != rows)
+        return false;
+    size_t nextNamed = 0;
+    for (unsigned long long p = 1; p < pagesInFile; ++p) {
+        if (nextNamed < named.size() && named[nextNamed] == p) {
+            ++nextNamed;
+            continue;
+        }
+        if (mdb_read_pg(mdb, static_cast<unsigned long>(p)) != static_cast<ssize_t>(pageSize))
+            return false;
+        if (IsDataPageOf(mdb, tablePage) && RowsOnPage(mdb) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Whether a table that read `rows` rows where its header counts `counted` is read whole; if not,
+// the reason is reported.
+bool ReadWhole(MdbTableDef* def, unsigned long long counted, unsigned long long rows,
+               unsigned long long pagesInFile, ChildWriter& out) {
+    if (rows > counted) {
+        out.Error(kLongTable, std::to_string(counted) + ' ' + std::to_string(rows));
+        return false;
+    }
+    if (rows < counted && !PagesHoldTheRowsRead(def, rows, pagesInFile)) {
+        out.Error(kShortTable, std::to_string(counted) + ' ' + std::to_string(rows));
+        return false;
+    }
+    return true;
+}
+
 bool IsUserTable(const MdbCatalogEntry* entry) {
     return entry->object_type == MDB_TABLE && !mdb_is_system_table(const_cast<MdbCatalogEntry*>(entry)) &&
            strncasecmp(entry->object_name, "MSys", 4) != 0;
@@ -136,8 +296,7 @@ MdbHandle* OpenInChild(const char* path, ChildWriter& out) {
     mdb_set_date_fmt(mdb, "%Y-%m-%d %H:%M:%S");
     mdb_set_shortdate_fmt(mdb, "%Y-%m-%d");
     mdb_set_boolean_fmt_numbers(mdb);
-    // The catalogue is the table MSysObjects, one row per object: the objects read must be as
-    // many as its header counts, or a page of it is missing.
+    // The catalogue is the table MSysObjects, one row per object, read whole as any table is.
     MdbCatalogEntry objects{};
     objects.mdb = mdb;
     objects.object_type = MDB_TABLE;
@@ -148,16 +307,15 @@ MdbHandle* OpenInChild(const char* path, ChildWriter& out) {
         out.Error(kNoCatalog);
         return nullptr;
     }
-    const unsigned int counted = def->num_rows;
-    mdb_free_tabledef(def);
     if (!mdb_read_catalog(mdb, MDB_ANY)) {
+        mdb_free_tabledef(def);
         out.Error(kNoCatalog);
         return nullptr;
     }
-    if (mdb->num_catalog < counted) {
-        out.Error(kShortTable, std::to_string(counted) + ' ' + std::to_string(mdb->num_catalog));
+    const bool whole = ReadWhole(def, def->num_rows, mdb->num_catalog, PagesInFile(path, mdb), out);
+    mdb_free_tabledef(def);
+    if (!whole)
         return nullptr;
-    }
     // Every object has a name: an entry without one is a row of the catalogue read from bytes
     // that are not one.
     for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
@@ -218,9 +376,8 @@ void ReadTableInChild(const char* path, const char* table, ChildWriter& out) {
         else
             lengths[c] = -1;
     }
-    // No table holds more rows than its header counts; a few more are allowed for rows the
-    // header has not caught up on. More means a page chain that runs in a circle, fewer a page
-    // that is not there.
+    // No table holds more rows than its header counts. Past the count, the rows are counted on
+    // for the message, not sent; far past it, the pages run in a circle and the read ends.
     const unsigned long long counted = def->num_rows;
     const unsigned long long limit = counted + 1000;
     unsigned long long rows = 0;
@@ -229,6 +386,8 @@ void ReadTableInChild(const char* path, const char* table, ChildWriter& out) {
             out.Error(kDamagedData);
             return;
         }
+        if (rows > counted)
+            continue;
         out.Tag('R');
         out.U32(columns);
         for (unsigned int c = 0; c < columns; ++c) {
@@ -239,10 +398,8 @@ void ReadTableInChild(const char* path, const char* table, ChildWriter& out) {
         }
         out.Flush(false);
     }
-    if (rows < counted) {
-        out.Error(kShortTable, std::to_string(counted) + ' ' + std::to_string(rows));
+    if (!ReadWhole(def, counted, rows, PagesInFile(path, mdb), out))
         return;
-    }
     out.Done();
 }
 
@@ -424,9 +581,11 @@ private:
         case kNamelessObject:
             text = QStringLiteral("文件已损坏，其目录中有没有名称的对象。");
             break;
-        case kShortTable: {
+        case kShortTable:
+        case kLongTable: {
             const QStringList counts = detail.split(QLatin1Char(' '));
-            text = QStringLiteral("文件已损坏，表头记有%1行，只读出%2行。")
+            text = (reason == kShortTable ? QStringLiteral("文件已损坏，表头记有%1行，只读出%2行。")
+                                          : QStringLiteral("文件已损坏，表头记有%1行，却读出%2行。"))
                        .arg(counts.value(0), counts.value(1));
             break;
         }

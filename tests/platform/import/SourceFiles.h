@@ -3,6 +3,9 @@
 // workbook in tests/data/import, the spreadsheet programs' workbooks in tests/data/workbooks, and
 // workbooks and FoxPro tables written by tests/data/import/make_sources.py.
 
+#include "platform/db/Connection.h"
+#include "platform/import/Source.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -21,6 +24,21 @@ QString ImportFile(const QString& name);
 // path of one.
 QStringList WrittenWorkbooks();
 QString WrittenWorkbook(const QString& name);
+
+// A table as FILE.expect.tsv lists it: "#sheet NAME ROWS", then the header and the rows, each a
+// line of cells ("s:TEXT" a text, "n:NUMBER" a number, "e:" an error value, "" an empty cell or
+// NULL).
+struct ExpectedTable {
+    QString name;
+    int rows = 0;
+    std::vector<QStringList> lines;
+};
+std::vector<ExpectedTable> ReadExpected(const QString& path);
+
+// Expects the table `table` loaded into `conn` to be `sheet` cell by cell: the header's names, each
+// cell's value (a cell of `errors` for "e:"), and the number of rows.
+void ExpectLoadedAsListed(db::Connection& conn, const QString& table, const ExpectedTable& sheet,
+                          const importsrc::ErrorCells& errors);
 
 // The bytes of a file (empty when it cannot be read), and a file written with `bytes`.
 QByteArray ReadBytes(const QString& path);
