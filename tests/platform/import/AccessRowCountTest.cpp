@@ -111,7 +111,7 @@ TEST(AccessRowCount, ARealFileWhoseCountIsOneHighReadsWhole) {
 TEST(AccessRowCount, ACountAboveTheRowsOfSoundPagesReadsWhole) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const QString name :
+    for (const QString& name :
          {QStringLiteral("compIndexTestV1997.mdb"), QStringLiteral("compIndexTestV2000.mdb")}) {
         SCOPED_TRACE(name.toStdString());
         const JetFile original(name);
