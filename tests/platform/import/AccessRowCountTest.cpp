@@ -135,8 +135,9 @@ TEST(AccessRowCount, ACountAboveTheRowsOfSoundPagesReadsWhole) {
 
 // With the count one high, a page the usage map names that is no longer the table's (zeroed, or
 // a page of another table) and a page lost from the map are missing: the table is refused with
-// both numbers, the catalogue with it the file. A page copied over another is damage whichever
-// way the count then falls: more rows than counted, or a page that holds another's bytes.
+// both numbers, the catalogue with it the file. More rows than counted, the catalogue's too, are
+// damage; so is a page copied over another whichever way the count then falls: more rows than
+// counted, or a page that holds another's bytes.
 TEST(AccessRowCount, AMissingOrCopiedPageIsRefused) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -183,6 +184,10 @@ TEST(AccessRowCount, AMissingOrCopiedPageIsRefused) {
     lostCatalogue.SetLong(cataloguePages.front().first * lostCatalogue.page + 4,
                           static_cast<std::uint32_t>(table));
     EXPECT_NE(read(lostCatalogue).find("文件已损坏"), std::string::npos);
+
+    JetFile under = original;
+    under.SetLong(under.RowCountAt(2), under.Long(under.RowCountAt(2)) - 1);
+    EXPECT_EQ(read(under), Refusal(path, QStringLiteral("表头记有16行，却读出17行。")));
 
     JetFile twice = original;
     twice.CopyPage(full, last);
