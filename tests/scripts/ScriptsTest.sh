@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ./run without a display says so in one line before building anything; scripts/progress turns
 # cmake's build output into a header line and the percentages; scripts/install-deps tells a user
-# who cannot become root what to run.
+# who cannot become root what to run; scripts/data-folder keeps the school outside the build tree.
 set -u
 root=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../common/Expect.sh"
@@ -94,5 +94,88 @@ if [ "$(id -u)" -ne 0 ] || [ ${#as_user[@]} -gt 0 ]; then
         '[ $rc -eq 0 ] && grep -q "^install -y -qq --no-install-recommends cmake libshp-dev$" "$stand/apt.log"'
 fi
 
+# The data folder: $VELTORA_HOME, else $XDG_DATA_HOME/Veltora, else ~/.local/share/Veltora; made
+# at the first start with the shipped database (a stand-in mkdb copies a database in rollback
+# mode, as the real one writes it), or with the school the build's folder holds (a database the
+# program has opened is in WAL mode). The databases are made by SQLite itself.
+build=$tmp/build
+mkdir -p "$build/bin" "$build/devtools"
+python3 -c '
+import sqlite3, sys
+for name, mode in (("shipped", "delete"), ("school", "wal")):
+    c = sqlite3.connect(sys.argv[1] + "/" + name + ".mdb")
+    c.execute("pragma journal_mode=" + mode)
+    c.execute("create table t(x)")
+    c.executemany("insert into t values(?)", [(name * 1000,)] * 20)
+    c.commit()
+    c.close()
+' "$tmp"
+printf '%s\n' '#!/bin/bash' '[ "$1" = --keep-existing ] && shift && [ -e "$1" ] && exit 0' \
+    "cp '$tmp/shipped.mdb' \"\$1.new\" && mv \"\$1.new\" \"\$1\" && echo \"mkdb: wrote \$1\"" \
+    >"$build/devtools/mkdb"
+chmod 755 "$build/devtools/mkdb"
+data_folder() { # HOME XDG_DATA_HOME VELTORA_HOME, the last two left unset when empty
+    env -u VELTORA_HOME -u XDG_DATA_HOME HOME="$1" ${2:+XDG_DATA_HOME="$2"} ${3:+VELTORA_HOME="$3"} \
+        "$root/scripts/data-folder" "$build" >"$tmp/out" 2>"$tmp/err"
+}
+cp "$tmp/shipped.mdb" "$build/bin/veltora.mdb"
+data_folder "$tmp/home" "" ""
+rc=$?
+expect "a fresh build's data folder is ~/.local/share/Veltora, given the shipped database" \
+    '[ $rc -eq 0 ] && [ "$(cat "$tmp/out")" = "$tmp/home/.local/share/Veltora" ] &&
+     cmp -s "$tmp/shipped.mdb" "$tmp/home/.local/share/Veltora/veltora.mdb" &&
+     cmp -s "$tmp/shipped.mdb" "$build/bin/veltora.mdb"'
+data_folder "$tmp/home" "$tmp/xdg" ""
+expect "XDG_DATA_HOME places the data folder" \
+    '[ "$(cat "$tmp/out")" = "$tmp/xdg/Veltora" ] && [ -f "$tmp/xdg/Veltora/veltora.mdb" ]'
+mkdir "$tmp/chosen"
+echo "a school" >"$tmp/chosen/veltora.mdb"
+data_folder "$tmp/home" "$tmp/xdg" "$tmp/chosen/"
+expect "VELTORA_HOME chooses the folder, and its database is left as it is" \
+    '[ "$(cat "$tmp/out")" = "$tmp/chosen" ] && [ "$(cat "$tmp/chosen/veltora.mdb")" = "a school" ]'
+
+# A school in the build's folder: not carried over while its journal lies beside it, while a
+# program holds it, or when the copy cannot be written whole; then carried over, once.
+cp "$tmp/school.mdb" "$build/bin/veltora.mdb"
+mkdir -p "$tmp/fresh/Veltora"
+not_carried() { # the reason said, nothing in the data folder, the school where it was
+    [ "$1" -ne 0 ] && [ ! -s "$tmp/out" ] && grep -q "$2" "$tmp/err" &&
+        [ -z "$(ls -A "$tmp/fresh/Veltora")" ] && cmp -s "$tmp/school.mdb" "$build/bin/veltora.mdb"
+}
+touch "$build/bin/veltora.mdb-wal"
+data_folder "$tmp/home" "$tmp/fresh" ""
+rc=$?
+expect "a school beside its journal is not carried over" 'not_carried $rc "its journal"'
+rm "$build/bin/veltora.mdb-wal"
+env -u VELTORA_HOME XDG_DATA_HOME="$tmp/fresh" flock "$build/bin/veltora.mdb" \
+    "$root/scripts/data-folder" "$build" >"$tmp/out" 2>"$tmp/err"
+rc=$?
+expect "a school a program holds is not carried over" 'not_carried $rc "running program"'
+(
+    ulimit -f 8 # KiB, of a file of 20 KiB or more
+    data_folder "$tmp/home" "$tmp/fresh" ""
+)
+rc=$?
+expect "a school that cannot be copied whole is not carried over" 'not_carried $rc "could not be copied whole"'
+data_folder "$tmp/home" "$tmp/fresh" ""
+rc=$?
+expect "a school in the build's folder is carried over whole, the build's file set aside" \
+    '[ $rc -eq 0 ] && [ "$(cat "$tmp/out")" = "$tmp/fresh/Veltora" ] &&
+     cmp -s "$tmp/school.mdb" "$tmp/fresh/Veltora/veltora.mdb" && [ ! -e "$build/bin/veltora.mdb" ] &&
+     cmp -s "$tmp/school.mdb" "$build/bin/veltora.mdb.carried-over" &&
+     [ "$(ls -A "$tmp/fresh/Veltora")" = veltora.mdb ]'
+# The next build makes a fresh file there; a data folder deleted to start over gets the shipped
+# database, not the school again. A school in the build's folder beside a data folder that has
+# one is left where it is, and named.
+cp "$tmp/shipped.mdb" "$build/bin/veltora.mdb"
+rm -r "$tmp/fresh/Veltora"
+data_folder "$tmp/home" "$tmp/fresh" ""
+expect "a school is carried over only once" 'cmp -s "$tmp/shipped.mdb" "$tmp/fresh/Veltora/veltora.mdb"'
+cp "$tmp/school.mdb" "$build/bin/veltora.mdb"
+data_folder "$tmp/home" "$tmp/fresh" ""
+rc=$?
+expect "a second school in the build's folder is left there, and named" \
+    '[ $rc -eq 0 ] && cmp -s "$tmp/shipped.mdb" "$tmp/fresh/Veltora/veltora.mdb" &&
+     cmp -s "$tmp/school.mdb" "$build/bin/veltora.mdb" && grep -q "holds a school too" "$tmp/err"'
 
 exit $failed
