@@ -63,9 +63,10 @@ if [ "$(id -u)" -ne 0 ] || [ ${#as_user[@]} -gt 0 ]; then
     printf '%s\n' '#!/bin/bash' 'case "${@: -1}" in cmake | libshp-dev | clang) exit 1 ;; esac' \
         "printf 'install ok installed'" >"$stand/dpkg-query"
     printf '#!/bin/bash\necho "$*" >>"%s/apt.log"\n' "$stand" >"$stand/apt-get"
-    chmod 755 "$stand/dpkg-query" "$stand/apt-get"
+    cp "$root/scripts/install-deps" "$tmp/install-deps" # where the other user can read it
+    chmod 755 "$stand/dpkg-query" "$stand/apt-get" "$tmp/install-deps"
     install_deps() {
-        "${as_user[@]}" env -i PATH="$stand" "$(command -v bash)" "$root/scripts/install-deps" "$@" \
+        "${as_user[@]}" env -i PATH="$stand" "$(command -v bash)" "$tmp/install-deps" "$@" \
             </dev/null >"$tmp/out" 2>"$tmp/err"
     }
     refused() { # the missing packages and the command for root, on stderr alone; nothing installed
