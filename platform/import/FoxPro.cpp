@@ -169,7 +169,9 @@ public:
 
     explicit TextDecoder(Form form) : m_form(form) {}
     explicit TextDecoder(const char* page) {
-        QStringDecoder decoder(page);
+        // Each text is decoded on its own: a character cut at one field's end is not carried
+        // into the next field.
+        QStringDecoder decoder(page, QStringConverter::Flag::Stateless);
         if (decoder.isValid()) {
             m_decoder.emplace(std::move(decoder));
             m_form = Form::CodePage;
