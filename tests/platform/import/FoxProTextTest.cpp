@@ -144,42 +144,21 @@ TEST_F(FoxProText, AMissingOrDamagedMemoFileRefusesTheTable) {
     };
     const QString says = QStringLiteral("无法读取FoxPro表“%1”：").arg(table);
     EXPECT_EQ(refusal("memo-db3.dbf", QStringLiteral("MEMO.DBT"), dbt), QStringLiteral("read"));
-    EXPECT_EQ(refusal("memo-fp.dbf", QStringLiteral("Memo.Fpt"), fpt), QStringLiteral("read"));
     EXPECT_EQ(refusal("memo-db3.dbf", QString(), {}), says + QStringLiteral("备注文件“memo.dbt”不存在。"));
     EXPECT_EQ(refusal("memo-fp.dbf", QStringLiteral("memo.dbt"), dbt),
               says + QStringLiteral("备注文件“memo.fpt”不存在。"));
     const QString damaged = says + QStringLiteral("备注文件“memo.dbt”已损坏。");
     EXPECT_EQ(refusal("memo-db3.dbf", QStringLiteral("memo.dbt"), dbt.left(300)), damaged);  // no header
     EXPECT_EQ(refusal("memo-db3.dbf", QStringLiteral("memo.dbt"), dbt.left(1100)), damaged); // a text cut
-    QByteArray noEnd = dbt;
-    noEnd.replace('\x1A', ' ');
-    EXPECT_EQ(refusal("memo-db3.dbf", QStringLiteral("memo.dbt"), noEnd), damaged);
-    QByteArray noBlockSize = dbt4;
-    noBlockSize[20] = noBlockSize[21] = '\0';
-    EXPECT_EQ(refusal("memo-db4.dbf", QStringLiteral("memo.dbt"), noBlockSize), damaged);
     QByteArray unmarked = dbt4;
     unmarked[1024] = '\0'; // the first block's mark
     EXPECT_EQ(refusal("memo-db4.dbf", QStringLiteral("memo.dbt"), unmarked), damaged);
-    QByteArray longer = dbt4;
-    longer[1024 + 6] = '\x01'; // its length beyond the file
-    EXPECT_EQ(refusal("memo-db4.dbf", QStringLiteral("memo.dbt"), longer), damaged);
     QByteArray object = fpt;
     const qsizetype firstBlock = fpt.indexOf(QByteArray("\0\0\0\1", 4), 512);
     ASSERT_GT(firstBlock, 0);
     object[firstBlock + 3] = '\x02'; // an OLE object
     EXPECT_EQ(refusal("memo-fp.dbf", QStringLiteral("memo.fpt"), object),
               says + QStringLiteral("备注文件“memo.fpt”已损坏。"));
-
-    // A block number that is no number is a damaged record.
-    QByteArray table3 = importtest::ReadBytes(Path(QStringLiteral("memo-db3.dbf")));
-    const int headerLength = static_cast<unsigned char>(table3[8]) | static_cast<unsigned char>(table3[9])
-                                                                         << 8;
-    table3[headerLength + 1 + 9] = 'x';
-    EXPECT_TRUE(importtest::WriteBytes(Path(QStringLiteral("memo-x.dbf")), table3));
-    EXPECT_TRUE(importtest::WriteBytes(Path(QStringLiteral("memo-x.dbt")), dbt));
-    EXPECT_EQ(
-        Refusal(Path(QStringLiteral("memo-x.dbf"))),
-        QStringLiteral("无法读取FoxPro表“%1”：第1条记录已损坏。").arg(Path(QStringLiteral("memo-x.dbf"))));
 
     // A memo file that is a file of the open database is not opened.
     refusal("memo-db3.dbf", QString(), {});

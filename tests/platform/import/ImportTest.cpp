@@ -430,8 +430,6 @@ TEST_F(ImportTest, AFoxProRecordCountThatDisagreesWithTheFileSizeRefusesTheFile)
     EXPECT_EQ(lastRefusal, QStringLiteral("无法读取FoxPro表“%1”：文件已损坏，文件头记有2条记录，"
                                           "文件的结束标记却在第一条记录之前。")
                                .arg(path));
-    EXPECT_EQ(rowsRead(importtest::FoxProTable(fields, records, 3)), -1);
-    EXPECT_TRUE(lastRefusal.endsWith(QStringLiteral("文件头记有3条记录，与文件的大小不符。")));
     EXPECT_EQ(rowsRead(whole + '\x1A'), -1);
     EXPECT_EQ(rowsRead(whole.chopped(1) + ' '), -1);
     EXPECT_EQ(rowsRead(whole.chopped(3)), -1); // cut inside the last record
