@@ -2,6 +2,8 @@
 
 #include "platform/import/Source.h"
 
+#include "platform/db/FileGuard.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -40,6 +42,11 @@ QString ShownPath(const QString& path) {
 db::DbError UnreadableSource(const QString& path, const QString& kindName, const QString& reason) {
     return db::DbError(kUnreadableSource,
                        QStringLiteral("无法读取%1“%2”：%3").arg(kindName, ShownPath(path), reason));
+}
+
+void RefuseDatabaseFile(const QString& path) {
+    if (db::IsDatabaseFile(path, db::FileUse::kRead))
+        throw db::DbError(kUnreadableSource, db::DatabaseFileRefusal());
 }
 
 void CheckReadable(const QString& path, const QString& kindName) {

@@ -53,6 +53,10 @@ QString ShownPath(const QString& path);
 // "无法读取<kind>“<file>”" and the reason, as the error every reader throws for a bad file.
 db::DbError UnreadableSource(const QString& path, const QString& kindName, const QString& reason);
 
+// A file of the open database is never read, not even by a reading child: a reader asks before
+// anything opens a file, the table's own and any it reads beside it. Throws db::DbError.
+void RefuseDatabaseFile(const QString& path);
+
 // Throws the error of a missing or unreadable file before a library is handed its path (the
 // libraries' own messages do not tell these apart).
 void CheckReadable(const QString& path, const QString& kindName);

@@ -1,6 +1,5 @@
 #include "platform/import/Source.h"
 
-#include "platform/db/FileGuard.h"
 #include "platform/db/Transaction.h"
 #include "platform/import/Child.h"
 #include "platform/import/Reader.h"
@@ -825,17 +824,6 @@ void SetLoadRowCheck(std::function<void(int row)> check) {
 void SetReaderStallLimit(int milliseconds) {
     SetChildStallLimit(milliseconds);
 }
-
-namespace {
-
-// A file of the open database is never read, not even by a reading child: the check comes
-// before anything opens it.
-void RefuseDatabaseFile(const QString& path) {
-    if (db::IsDatabaseFile(path, db::FileUse::kRead))
-        throw db::DbError(kUnreadableSource, db::DatabaseFileRefusal());
-}
-
-} // namespace
 
 SourceFile::SourceFile(const QString& path) : m_path(path), m_kind(KindOfFile(path)) {
     RefuseDatabaseFile(path);

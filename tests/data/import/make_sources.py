@@ -6,10 +6,13 @@ write a table of N students, "blanks.xls:N" the same rows under Chinese headers 
 around them, "gaps.xls" a long sheet whose later rows differ from its first ones, "low.xls" a
 table whose header lies on row 10, "styled.xls" formatting without values, "repeated.xls" one
 long text in every cell of 500 rows, "far.xls" ten rows and one number in the sheet's last cell,
-"mixed.xls" columns with cells of other kinds than most of theirs.
+"mixed.xls" columns with cells of other kinds than most of theirs; "memo-fp.dbf" (FoxPro 2, its
+.fpt), "memo-db3.dbf" (dBASE III, its .dbt) and "memo-db4.dbf" (dBASE IV, its .dbt, written byte by
+byte: the dbf module does not write dBASE IV) tables of memo texts in code page 936.
 """
 import datetime
 import os
+import struct
 import sys
 
 import dbf
@@ -216,6 +219,49 @@ def rows_dbf(path, count):
     table.close()
 
 
+# The memo texts of the memo tables: Chinese, one longer than a 512-byte block, an empty one and
+# none.
+MEMOS = [('1', '市三好学生'), ('2', '数学竞赛一等奖；' * 40), ('3', ''), ('4', None), ('5', '备注')]
+
+
+def memo_dbf(path, dbf_type):
+    table = dbf.Table(path, 'XH C(9); BZ M', dbf_type=dbf_type, codepage='cp936')
+    table.open(dbf.READ_WRITE)
+    for row in MEMOS:
+        table.append(row)
+    table.close()
+
+
+def memo_db4(path, block_size=1024):
+    """A dBASE IV table (version 0x8B, mark 0x7A) and its .dbt: the block size in the header, each
+    text behind FF FF 08 00 and its length with those 8 bytes."""
+    fields = [(b'XH', b'C', 9), (b'BZ', b'M', 10)]
+    record_length = 1 + sum(width for _, _, width in fields)
+    header_length = 32 + 32 * len(fields) + 1
+    header = struct.pack('<BBBBIHH', 0x8B, 124, 5, 6, len(MEMOS), header_length, record_length)
+    header += bytes(17) + b'\x7a' + bytes(2)
+    for name, kind, width in fields:
+        header += name.ljust(11, b'\0') + kind + bytes(4) + bytes([width, 0]) + bytes(14)
+    header += b'\r'
+    memo = bytearray(block_size)
+    records = b''
+    for number, text in MEMOS:
+        block = b' ' * 10
+        if text is not None:
+            data = text.encode('gbk')
+            block = str(len(memo) // block_size).rjust(10).encode()
+            entry = b'\xff\xff\x08\x00' + struct.pack('<I', len(data) + 8) + data
+            memo += entry + bytes(-len(entry) % block_size)
+        records += b' ' + number.encode().ljust(9) + block
+    memo[0:4] = struct.pack('<I', len(memo) // block_size)
+    memo[16] = 0x03
+    memo[20:22] = struct.pack('<H', block_size)
+    with open(path, 'wb') as f:
+        f.write(header + records + b'\x1a')
+    with open(os.path.splitext(path)[0] + '.dbt', 'wb') as f:
+        f.write(bytes(memo))
+
+
 def main():
     out = sys.argv[1]
     for name in sys.argv[2:]:
@@ -239,6 +285,12 @@ def main():
             low_xls(path)
         elif base == 'styled.xls':
             styled_xls(path)
+        elif base == 'memo-fp.dbf':
+            memo_dbf(path, 'fp')
+        elif base == 'memo-db3.dbf':
+            memo_dbf(path, 'db3')
+        elif base == 'memo-db4.dbf':
+            memo_db4(path)
         elif base == 'blanks.xls':
             rows_xls(path, int(count), (' 学号', '姓名 ', ' 班级 ', 'P1', 'P2 '))
         elif base.endswith('.xls'):

@@ -75,6 +75,11 @@ TEST_P(DamagedSource, LoadsOrFailsWithAMessage) {
 
     std::mt19937 random(20240506);
     const QString damaged = s_dir->filePath(QStringLiteral("damaged.") + name.section(u'.', -1));
+    // A table's memo file goes with it, whole.
+    const QString memo = original.chopped(3) + QStringLiteral("fpt");
+    if (QFile::exists(memo)) {
+        ASSERT_TRUE(importtest::CopyFile(memo, damaged.chopped(3) + QStringLiteral("fpt")));
+    }
     int failed = 0;
     for (int v = 0; v < kVariants; ++v) {
         QByteArray variant = bytes;

@@ -277,10 +277,11 @@ TEST_F(ImportTest, FoxProTypesDeletedRecordsAndCodePage) {
         Types(rs).join(u','),
         QStringLiteral("TEXT,TEXT,NUMBER,NUMBER,DATE,BOOLEAN,INTEGER,NUMBER,CURRENCY,DATETIME,LONGTEXT"));
     const std::vector<QStringList> rows = Rows(rs);
-    // The deleted record is left out; character fields lose their padding; memo reads as NULL.
+    // The deleted record is left out; character fields lose their padding; a memo reads from the
+    // memo file, NULL where the record names no text.
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].join(u','),
-              QStringLiteral("020070145,学生甲,3,85.5,2024-05-06,1,42,3.25,12.5,2024-05-06 07:08:09,<null>"));
+              QStringLiteral("020070145,学生甲,3,85.5,2024-05-06,1,42,3.25,12.5,2024-05-06 07:08:09,备注一"));
     EXPECT_EQ(rows[1].join(u','),
               QStringLiteral("020070146,学生乙,12,<null>,<null>,0,-7,-1.5,-0.25,2024-05-06,<null>"));
     EXPECT_EQ(rows[2].join(u','), QStringLiteral("20070148,ABCDEFGH,99,-12.5,1999-12-31,<null>,-123456789,"
@@ -400,6 +401,7 @@ TEST_F(ImportTest, AFoxProRecordCountThatDisagreesWithTheFileSizeRefusesTheFile)
     const QStringList fields{"XH C(9)", "P1 N(5,1)"};
     const QString path = Generated(QStringLiteral("count.dbf"));
     const QByteArray whole = importtest::FoxProTable(fields, records);
+    QString lastRefusal;
     const auto rowsRead = [&](const QByteArray& bytes) -> int {
         EXPECT_TRUE(importtest::WriteBytes(path, bytes));
         try {
@@ -409,8 +411,10 @@ TEST_F(ImportTest, AFoxProRecordCountThatDisagreesWithTheFileSizeRefusesTheFile)
             EXPECT_TRUE(e.Message().startsWith(
                 QStringLiteral("无法读取FoxPro表“%1”：文件已损坏，文件头记有").arg(path)))
                 << e.Message().toStdString();
-            EXPECT_TRUE(e.Message().endsWith(QStringLiteral("条记录，与文件的大小不符。")))
+            EXPECT_TRUE(e.Message().endsWith(QStringLiteral("条记录，与文件的大小不符。")) ||
+                        e.Message().contains(QStringLiteral("条记录，文件的结束标记却在")))
                 << e.Message().toStdString();
+            lastRefusal = e.Message();
             return -1;
         }
     };
@@ -418,6 +422,14 @@ TEST_F(ImportTest, AFoxProRecordCountThatDisagreesWithTheFileSizeRefusesTheFile)
     EXPECT_EQ(rowsRead(whole.chopped(1)), 5); // no end-of-file mark
     for (const int count : {3, 0, 6, 0x10000 + 5})
         EXPECT_EQ(rowsRead(importtest::FoxProTable(fields, records, count)), -1) << count;
+    // A count above the records in front of the end-of-file mark is told as such.
+    EXPECT_EQ(lastRefusal, QStringLiteral("无法读取FoxPro表“%1”：文件已损坏，文件头记有65541条记录，"
+                                          "文件的结束标记却在第5条记录之后。")
+                               .arg(path));
+    EXPECT_EQ(rowsRead(importtest::FoxProTable(fields, {}, 2)), -1);
+    EXPECT_EQ(lastRefusal, QStringLiteral("无法读取FoxPro表“%1”：文件已损坏，文件头记有2条记录，"
+                                          "文件的结束标记却在第一条记录之前。")
+                               .arg(path));
     EXPECT_EQ(rowsRead(whole + '\x1A'), -1);
     EXPECT_EQ(rowsRead(whole.chopped(1) + ' '), -1);
     EXPECT_EQ(rowsRead(whole.chopped(3)), -1); // cut inside the last record

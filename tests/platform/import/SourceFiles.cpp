@@ -50,6 +50,8 @@ QString Mismatch(const QString& expected, const db::Variant& actual, const QStri
             return {};
         return QStringLiteral("not the number");
     }
+    if (expected.startsWith(QLatin1String("d:")))
+        return text && actual.ToString() == value ? QString() : QStringLiteral("not the date");
     return QStringLiteral("unknown expectation");
 }
 
@@ -57,6 +59,10 @@ QString Mismatch(const QString& expected, const db::Variant& actual, const QStri
 
 QString AccessFile(const QString& name) {
     return QStringLiteral(VELTORA_TEST_DATA "/access/") + name;
+}
+
+QString FoxProFile(const QString& name) {
+    return QStringLiteral(VELTORA_TEST_DATA "/foxpro/") + name;
 }
 
 QString ImportFile(const QString& name) {

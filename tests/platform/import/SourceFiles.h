@@ -17,6 +17,9 @@ namespace importtest {
 // A file of tests/data/access.
 QString AccessFile(const QString& name);
 
+// A file of tests/data/foxpro (real tables, each beside its FILE.expect.tsv).
+QString FoxProFile(const QString& name);
+
 // A file of tests/data/import (formulas.xls, written by LibreOffice).
 QString ImportFile(const QString& name);
 
@@ -26,8 +29,8 @@ QStringList WrittenWorkbooks();
 QString WrittenWorkbook(const QString& name);
 
 // A table as FILE.expect.tsv lists it: "#sheet NAME ROWS", then the header and the rows, each a
-// line of cells ("s:TEXT" a text, "n:NUMBER" a number, "e:" an error value, "" an empty cell or
-// NULL).
+// line of cells ("s:TEXT" a text, "n:NUMBER" a number, "d:YYYY-MM-DD" a date, "e:" an error
+// value, "" an empty cell or NULL).
 struct ExpectedTable {
     QString name;
     int rows = 0;

@@ -1,0 +1,172 @@
+// The texts of FoxPro and dBase tables: the code page a table without a mark is read in, and memo
+// fields read from the memo file beside the table (FoxPro's .fpt, dBase III's and IV's .dbt).
+
+#include "platform/db/FileGuard.h"
+#include "platform/import/Source.h"
+#include "tests/platform/import/SourceFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using importsrc::SourceFile;
+
+class FoxProText : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_dir = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(s_dir->isValid());
+        importtest::MakeSources(s_dir->path(), {QStringLiteral("memo-fp.dbf"), QStringLiteral("memo-db3.dbf"),
+                                                QStringLiteral("memo-db4.dbf")});
+    }
+    static void TearDownTestSuite() { s_dir.reset(); }
+
+    // The values of `column` of the table, each a text or "<null>".
+    static QStringList Column(const QString& path, const QString& column) {
+        SourceFile file(path);
+        db::Connection target;
+        target.OpenFile(QStringLiteral(":memory:"));
+        const QString table = QFileInfo(path).fileName();
+        file.Load(table, target);
+        QStringList values;
+        for (db::Recordset rs =
+                 target.Execute(QStringLiteral("SELECT * FROM ") + importsrc::QuoteName(table));
+             !rs.IsEOF(); rs.MoveNext())
+            values << (rs.Field(column).IsNull() ? QStringLiteral("<null>") : rs.Field(column).ToString());
+        return values;
+    }
+
+    // The message a table is refused with, or "read".
+    static QString Refusal(const QString& path) {
+        try {
+            Column(path, QStringLiteral("XH"));
+            return QStringLiteral("read");
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.Code(), importsrc::kUnreadableSource);
+            return e.Message();
+        }
+    }
+
+    static QString Path(const QString& name) { return s_dir->filePath(name); }
+
+    static std::unique_ptr<QTemporaryDir> s_dir;
+};
+
+std::unique_ptr<QTemporaryDir> FoxProText::s_dir;
+
+QString Bytes(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes);
+}
+
+TEST_F(FoxProText, RealTablesReadAsTheReferenceReaderReadsThem) {
+    // A web system's UTF-8 export without a mark, and a dBase III table whose memo texts are in
+    // its .dbt.
+    for (const char* name : {"student-utf8.dbf", "coaches.dbf"}) {
+        SCOPED_TRACE(name);
+        const QString path = importtest::FoxProFile(QString::fromLatin1(name));
+        const std::vector<importtest::ExpectedTable> expected =
+            importtest::ReadExpected(path + QStringLiteral(".expect.tsv"));
+        ASSERT_EQ(expected.size(), 1u);
+        SourceFile file(path);
+        db::Connection target;
+        target.OpenFile(QStringLiteral(":memory:"));
+        file.Load(expected[0].name, target);
+        importtest::ExpectLoadedAsListed(target, expected[0].name, expected[0], file.LoadedErrorCells());
+    }
+    EXPECT_EQ(
+        Column(importtest::FoxProFile(QStringLiteral("student-utf8.dbf")), QStringLiteral("name")).first(),
+        QStringLiteral("王顺"));
+}
+
+TEST_F(FoxProText, ATableWithoutAMarkIsReadAsUtf8WhenEveryTextIsUtf8) {
+    const QString path = Path(QStringLiteral("marks.dbf"));
+    const auto read = [&](char mark, const std::vector<QStringList>& records) {
+        QByteArray table = importtest::FoxProTable({"XH C(9)", "XM C(8)"}, records);
+        table[29] = mark;
+        EXPECT_TRUE(importtest::WriteBytes(path, table));
+        return Column(path, QStringLiteral("XM"));
+    };
+    // "王顺", and "计算机" cut inside its last character by the field's width of 8 bytes.
+    const std::vector<QStringList> utf8{
+        {"1", Bytes("王顺")}, {"2", Bytes(QByteArray("计算机").left(8))}, {"3", "abc"}};
+    const QStringList asUtf8{QStringLiteral("王顺"), QStringLiteral("计算"), QStringLiteral("abc")};
+    EXPECT_EQ(read('\0', utf8), asUtf8);
+    EXPECT_EQ(read('\xEE', utf8), asUtf8); // a mark not known here
+    // Marked as code page 936, the same bytes are GBK.
+    EXPECT_NE(read('\x7A', utf8).first(), QStringLiteral("王顺"));
+    // One text that is no UTF-8 makes the table GBK, as are tables without a mark that are.
+    const QByteArray gbk("\xC0\xEE\xC3\xF7"); // 李明
+    EXPECT_EQ(read('\0', {{"1", Bytes("王顺")}, {"2", Bytes(gbk)}}).last(), QStringLiteral("李明"));
+    EXPECT_EQ(read('\0', {{"1", Bytes(gbk)}}), QStringList{QStringLiteral("李明")});
+    // A character cut short inside a text the field does not fill is no UTF-8.
+    EXPECT_EQ(read('\0', {{"1", Bytes(QByteArray("王顺").left(5))}}).first().size(), 3);
+}
+
+TEST_F(FoxProText, MemoFieldsReadFromTheMemoFileInTheTablesCodePage) {
+    const QString longText = QStringLiteral("数学竞赛一等奖；").repeated(40); // beyond one block
+    for (const char* name : {"memo-fp.dbf", "memo-db3.dbf", "memo-db4.dbf"}) {
+        SCOPED_TRACE(name);
+        const QStringList memos = Column(Path(QString::fromLatin1(name)), QStringLiteral("BZ"));
+        ASSERT_EQ(memos.size(), 5);
+        EXPECT_EQ(memos[0], QStringLiteral("市三好学生"));
+        EXPECT_EQ(memos[1], longText);
+        EXPECT_EQ(memos[2], QString());
+        EXPECT_TRUE(memos[3] == QStringLiteral("<null>") || memos[3].isEmpty()) << memos[3].toStdString();
+        EXPECT_EQ(memos[4], QStringLiteral("备注"));
+    }
+}
+
+// A table's memo file is found whatever the case of its name; a missing, damaged or guarded one
+// refuses the table, and the message names it.
+TEST_F(FoxProText, AMissingOrDamagedMemoFileRefusesTheTable) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString table = dir.filePath(QStringLiteral("memo.dbf"));
+    const QByteArray dbt = importtest::ReadBytes(Path(QStringLiteral("memo-db3.dbt")));
+    const QByteArray dbt4 = importtest::ReadBytes(Path(QStringLiteral("memo-db4.dbt")));
+    const QByteArray fpt = importtest::ReadBytes(Path(QStringLiteral("memo-fp.fpt")));
+    const auto refusal = [&](const char* tableFrom, const QString& memoName, const QByteArray& memo) {
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        EXPECT_TRUE(importtest::CopyFile(Path(QString::fromLatin1(tableFrom)), table));
+        if (!memoName.isEmpty()) {
+            EXPECT_TRUE(importtest::WriteBytes(dir.filePath(memoName), memo));
+        }
+        return Refusal(table);
+    };
+    const QString says = QStringLiteral("无法读取FoxPro表“%1”：").arg(table);
+    EXPECT_EQ(refusal("memo-db3.dbf", QStringLiteral("MEMO.DBT"), dbt), QStringLiteral("read"));
+    EXPECT_EQ(refusal("memo-db3.dbf", QString(), {}), says + QStringLiteral("备注文件“memo.dbt”不存在。"));
+    EXPECT_EQ(refusal("memo-fp.dbf", QStringLiteral("memo.dbt"), dbt),
+              says + QStringLiteral("备注文件“memo.fpt”不存在。"));
+    const QString damaged = says + QStringLiteral("备注文件“memo.dbt”已损坏。");
+    EXPECT_EQ(refusal("memo-db3.dbf", QStringLiteral("memo.dbt"), dbt.left(300)), damaged);  // no header
+    EXPECT_EQ(refusal("memo-db3.dbf", QStringLiteral("memo.dbt"), dbt.left(1100)), damaged); // a text cut
+    QByteArray unmarked = dbt4;
+    unmarked[1024] = '\0'; // the first block's mark
+    EXPECT_EQ(refusal("memo-db4.dbf", QStringLiteral("memo.dbt"), unmarked), damaged);
+    QByteArray object = fpt;
+    const qsizetype firstBlock = fpt.indexOf(QByteArray("\0\0\0\1", 4), 512);
+    ASSERT_GT(firstBlock, 0);
+    object[firstBlock + 3] = '\x02'; // an OLE object
+    EXPECT_EQ(refusal("memo-fp.dbf", QStringLiteral("memo.fpt"), object),
+              says + QStringLiteral("备注文件“memo.fpt”已损坏。"));
+
+    // A memo file that is a file of the open database is not opened.
+    refusal("memo-db3.dbf", QString(), {});
+    db::Connection open;
+    open.OpenFile(dir.filePath(QStringLiteral("open.db")), {}, true);
+    ASSERT_TRUE(
+        QFile::link(dir.filePath(QStringLiteral("open.db")), dir.filePath(QStringLiteral("memo.dbt"))));
+    EXPECT_EQ(Refusal(table), db::DatabaseFileRefusal());
+}
+
+} // namespace
