@@ -220,6 +220,19 @@ QString NoStudentInBothExamsText(int range) {
     return QStringLiteral("该班没有") + who + QStringLiteral("两次考试都有成绩");
 }
 
+bool IsRankReason(const QString& rankCell) {
+    if (rankCell == NoStationarySharesText())
+        return true;
+    for (const int range : {kWholeGrade, kArts, kScience})
+        if (rankCell == NoStudentInBothExamsText(range))
+            return true;
+    return false;
+}
+
+QString RankReasonLine(const QString& classLabel, const QString& reason) {
+    return classLabel.trimmed() + QStringLiteral("：") + reason;
+}
+
 QString MissingScoresMessage(MissingScores missing, int range, const QString& subject) {
     QString of;
     if (range == kArts)

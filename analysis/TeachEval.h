@@ -73,6 +73,16 @@ QString NoStationarySharesText();
 // exams shows under "名次": it has nothing to compare.
 QString NoStudentInBothExamsText(int range);
 
+// The M table's 名次 column. A class that has no rank holds the reason there on screen; the printed
+// table leaves its 名次 empty and prints the reason under the table, one line per such class
+// ("02班：该班没有学生两次考试都有成绩"), so that a reason sets neither the column's width nor its
+// alignment.
+inline constexpr int kRankColumn = 17;
+// Whether a 名次 cell holds a reason (NoStationarySharesText, NoStudentInBothExamsText) in place of a rank.
+bool IsRankReason(const QString& rankCell);
+// The note's line of a class: its label, "：" and the reason.
+QString RankReasonLine(const QString& classLabel, const QString& reason);
+
 // Which of the two exams holds no score of the subject (of the range's stream, in the M method):
 // then nothing is compared and the table stays empty.
 enum class MissingScores { None, FirstExam, SecondExam, BothExams };

@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <exception>
 
 using reports::DialogRect;
@@ -288,7 +289,43 @@ void CTeachEvalDlg::BuildReport() {
         return teacheval::IsLevelCountColumn(method, column) ? header.right(1) : header;
     };
     layout.columnAlign = report::AlignCenter | report::AlignMiddle;
+    layout.note = m_rows.Note();
     BuildGridReport(m_report.Report(), m_rows, layout);
+}
+
+bool CTeachEvalPrintRows::IsReason(int row, int column) const {
+    return m_method == teacheval::kMethodM && column == teacheval::kRankColumn && row > 0 &&
+           teacheval::IsRankReason(m_grid.GetItemText(row, column));
+}
+
+QString CTeachEvalPrintRows::GetItemText(int row, int column) const {
+    return IsReason(row, column) ? QString() : m_grid.GetItemText(row, column);
+}
+
+int CTeachEvalPrintRows::GetColumnWidth(int column) const {
+    bool reasons = false;
+    for (int r = 1; r < m_rows && !reasons; ++r)
+        reasons = IsReason(r, column);
+    if (!reasons)
+        return m_grid.GetColumnWidth(column);
+    // As the grid sizes a column to its texts, the reasons left out.
+    int width = 0;
+    for (int r = 0; r < m_rows; ++r)
+        if (const QString text = GetItemText(r, column); !text.isEmpty())
+            width = std::max(width, m_grid.GetTextExtent(r, column, text).cx);
+    if (width > 0)
+        return width;
+    const CGridDefaultCell* cell = m_grid.GetDefaultCell(false, column < m_grid.GetFixedColumnCount());
+    return cell ? cell->GetWidth() : m_grid.GetColumnWidth(column);
+}
+
+QString CTeachEvalPrintRows::Note() const {
+    QStringList lines;
+    for (int r = 1; r < m_rows; ++r)
+        if (IsReason(r, teacheval::kRankColumn))
+            lines << teacheval::RankReasonLine(m_grid.GetItemText(r, 0),
+                                               m_grid.GetItemText(r, teacheval::kRankColumn));
+    return lines.join(u'\n');
 }
 
 void CTeachEvalDlg::OnPrint() {

@@ -20,11 +20,35 @@ class CTextProgressBar;
 class QButtonGroup;
 class QComboBox;
 
-// The record feed: one record per class row, every cell as the grid holds it.
+// The record feed: one record per class row, every cell as the printed rows give it.
 class CTeachEvalReportSink : public CGridReportSink {
 protected:
     friend class CReportEventSink;
     CTeachEvalReportSink() = default;
+};
+
+// The rows the table prints from: the grid's, except that in the M table a 名次 that holds a reason
+// prints empty (the reason goes under the table) and the column is as wide as its other cells
+// need.
+class CTeachEvalPrintRows final : public IReportRowSource {
+public:
+    CTeachEvalPrintRows(CGridCtrl& grid, const int& rows, const int& columns, const int& method)
+        : m_grid(grid), m_rows(rows), m_columns(columns), m_method(method) {}
+
+    int GetRowCount() const override { return m_rows; }
+    int GetColumnCount() const override { return m_columns; }
+    QString GetItemText(int row, int column) const override;
+    int GetColumnWidth(int column) const override;
+    // The lines printed under the table, one per class whose 名次 holds a reason; empty when none.
+    QString Note() const;
+
+private:
+    bool IsReason(int row, int column) const;
+
+    CGridCtrl& m_grid;
+    const int& m_rows;
+    const int& m_columns;
+    const int& m_method;
 };
 
 class CTeachEvalDlg : public ui::Dialog {
@@ -90,7 +114,7 @@ private:
     QButtonGroup* m_methodGroup;
     CTextCipher m_cipher;
     CReportTable m_table;
-    CGridRowSource<CGridCtrl> m_rows{m_grid, m_nRowCount, m_nColCount};
+    CTeachEvalPrintRows m_rows{m_grid, m_nRowCount, m_nColCount, m_nMethod};
     // Last: it disconnects its sink, which reads the grid through the rows, before they go.
     CReportComponent m_report;
 };

@@ -114,22 +114,23 @@ QString CVeltoraView::BackgroundFilter() {
         QByteArray format; // as the image reader names it; GIF the program decodes itself
     };
     const Format formats[] = {
-        {"JPEG Files", {QStringLiteral("*.jpg")}, "jpeg"},
-        {"Bitmap Files", {QStringLiteral("*.bmp")}, "bmp"},
-        {"Gif Files", {QStringLiteral("*.gif")}, {}},
-        {"PNG Files", {QStringLiteral("*.png")}, "png"},
+        {"JPEG 图片", {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}, "jpeg"},
+        {"位图", {QStringLiteral("*.bmp")}, "bmp"},
+        {"GIF 图片", {QStringLiteral("*.gif")}, {}},
+        {"PNG 图片", {QStringLiteral("*.png")}, "png"},
     };
     const QList<QByteArray> readable = QImageReader::supportedImageFormats();
-    QString filter;
+    QString each;
     QStringList all;
     for (const Format& f : formats) {
         if (!f.format.isEmpty() && !readable.contains(f.format))
             continue;
-        const QString patterns = f.patterns.join(u';');
-        filter += QStringLiteral("%1 (%2)|%2|").arg(QLatin1String(f.description), patterns);
+        each += QStringLiteral("%1 (%2)|%3|")
+                    .arg(QString::fromUtf8(f.description), f.patterns.join(u' '), f.patterns.join(u';'));
         all += f.patterns;
     }
-    return filter + QStringLiteral("图片文件 (%1)|%1||").arg(all.join(u';'));
+    // Every picture first, then each type alone.
+    return QStringLiteral("图片文件 (%1)|%2|").arg(all.join(u' '), all.join(u';')) + each + u'|';
 }
 
 bool CVeltoraView::LoadPictureFile(const QString& path, CPicture& picture, QString* why,

@@ -127,8 +127,8 @@ QString ExportToXls(QWidget* parent, const IReportRowSource& rows, const QString
     bool opened = false;
     {
         const WaitCursor wait(options.waitCursor);
-        // The application's answer comes later, from the event loop: the window stays live while
-        // a spreadsheet program starts.
+        // The desktop's and the application's answers come later, from the event loop: the
+        // window stays live while the desktop looks up the application and while it starts.
         opened = drensil::SayHello(path, rows.GetRowCount(), rows.GetColumnCount(), caption,
                                    QStringLiteral("$"), [tellWhere](bool answered) {
                                        if (!answered)

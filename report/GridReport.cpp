@@ -69,6 +69,16 @@ void BuildGridReport(report::IReport& rpt, const IReportRowSource& rows, const G
     pages.anchor = report::AnchorLeft | report::AnchorTop;
     pages.textAlign = report::AlignCenter | report::AlignTop;
 
+    if (!layout.note.isEmpty()) {
+        report::Section& end = rpt.ReportFooter();
+        const auto lines = static_cast<double>(layout.note.count(u'\n') + 1);
+        end.height = 0.2 + 0.5 * lines;
+        report::TextBox& note = end.AddTextBox(report::ItemStaticBox);
+        note.text = layout.note;
+        note.top = 0.2;
+        note.textAlign = report::AlignLeft | report::AlignTop;
+    }
+
     if (layout.groupByFirstColumn) {
         report::Group& group = detail.AddGroup(CGridReportSink::FieldName(0));
         group.header.height = 0.01;

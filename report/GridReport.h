@@ -35,6 +35,8 @@ struct GridReportLayout {
     // Non-zero: every column's caption and contents take this alignment (report::Align bits);
     // the values of a number column still print right-aligned.
     int columnAlign = 0;
+    // Printed once under the table, its lines one under the other; empty: nothing.
+    QString note;
 };
 
 inline constexpr const char* kPageFooterText = "第[#SystemVar(PageNumber)#]页 共[#SystemVar(PageCount)#]页";

@@ -173,15 +173,7 @@ public:
         if (m_free < room)
             NewBlock(room);
         char16_t* out = m_next;
-        qsizetype n = DecodeWellFormed(utf8, out);
-        if (n < 0) {
-            QStringDecoder decoder(QStringDecoder::Utf8,
-                                   QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-            QChar* begin = reinterpret_cast<QChar*>(out);
-            n = decoder.appendToBuffer(begin,
-                                       QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size()))) -
-                begin;
-        }
+        const qsizetype n = Decode(utf8, out);
         out[n] = u'\0';
         m_next += n + 1;
         m_free -= n + 1;
@@ -189,7 +181,28 @@ public:
         return QString(QString::DataPointer(m_block.d_ptr(), out, n));
     }
 
+    // A text as its own QString, decoded as Make decodes it.
+    static QString MakeAlone(std::string_view utf8) {
+        QString text(static_cast<qsizetype>(utf8.size()), Qt::Uninitialized);
+        text.truncate(Decode(utf8, reinterpret_cast<char16_t*>(text.data())));
+        return text;
+    }
+
 private:
+    // Decodes `utf8` into `out`, which has room for as many units as it has bytes, and gives the
+    // units written: the text as stored, a leading byte order mark included.
+    static qsizetype Decode(std::string_view utf8, char16_t* out) {
+        const qsizetype n = DecodeWellFormed(utf8, out);
+        if (n >= 0)
+            return n;
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QChar* begin = reinterpret_cast<QChar*>(out);
+        return decoder.appendToBuffer(begin,
+                                      QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size()))) -
+               begin;
+    }
+
     // Decodes well-formed UTF-8 into `out` and gives the units written, or -1 at the first
     // sequence that is not (a text holding one is decoded as the decoder does, with its
     // replacement characters): setting up the decoder costs more than decoding a name. A byte
@@ -342,7 +355,8 @@ private:
             slot.hash = hash;
             slot.bytes.assign(key);
             slot.references.GiveBack();
-            slot.text = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+            // Decoded as every other text of the result is, into data of its own.
+            slot.text = TextBlocks::MakeAlone(key);
             if (QArrayData* d = slot.text.data_ptr().d_ptr())
                 slot.references.Start(d, kSlotReferenceBatch);
         }

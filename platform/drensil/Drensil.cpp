@@ -28,10 +28,10 @@ FileOpener& Opener() {
 // file open.
 constexpr int kOpenerAnswerMs = 2000;
 
-// Openers started and not yet ended: those that have not answered yet and the applications
-// holding an exported file open. A QProcess kills its process when it is destroyed, so one is let
-// go only when it has ended; those still open when the program quits stay open, so the list is
-// never destroyed either.
+// Processes started and not yet ended: the desktop's questions not answered yet, openers that
+// have not answered yet and the applications holding an exported file open. A QProcess kills its
+// process when it is destroyed, so one is let go only when it has ended; those still open when
+// the program quits stay open, so the list is never destroyed either.
 std::vector<QProcess*>& StillOpen() {
     static auto* const processes = new std::vector<QProcess*>;
     return *processes;
@@ -43,21 +43,10 @@ QString MimeTypeOf(const QString& file) {
     return type.isValid() && !type.isDefault() ? type.name() : QStringLiteral("application/vnd.ms-excel");
 }
 
-// The desktop entry of the desktop's default application for `mimeType`
-// ("libreoffice-calc.desktop"), empty when the desktop names none or cannot say.
-QString DesktopHandlerOf(const QString& mimeType) {
-    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (xdgMime.isEmpty())
-        return {};
-    QProcess query;
-    query.setStandardInputFile(QProcess::nullDevice());
-    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
-    if (!query.waitForFinished(3000)) {
-        query.kill();
-        query.waitForFinished();
-        return {};
-    }
-    if (query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+// The desktop entry that a finished `xdg-mime query default` names ("libreoffice-calc.desktop"),
+// empty when it names none or could not say.
+QString DesktopHandlerOf(QProcess& query, int code, QProcess::ExitStatus status) {
+    if (status != QProcess::NormalExit || code != 0)
         return {};
     return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
 }
@@ -127,24 +116,56 @@ bool SayHello(const QString& path, int rows, int columns, const QString& caption
     if (Opener())
         return Opener()(path);
     const QString file = QFileInfo(path).absoluteFilePath();
-    // A desktop that names no application for the file has nothing that opens it: xdg-open would
-    // only fail later, where no one sees it.
-    const QString handler = DesktopHandlerOf(MimeTypeOf(file));
-    if (handler.isEmpty())
-        return false;
-    if (IsLibreOfficeEntry(handler)) {
-        for (const char* name : {"soffice", "libreoffice"}) {
-            const QString program = QStandardPaths::findExecutable(QLatin1String(name));
-            if (!program.isEmpty())
-                return RunOpener(program, LibreOfficeArguments(file), std::move(answered));
-        }
-    }
-    // Any other application is given the file as it is: it takes the export for Western text, so
-    // the user is told where the file is and how to read it whether or not the opener succeeds.
+    // The programs are those on PATH at the hand-over, whenever the desktop answers.
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    QString office;
+    for (const char* name : {"soffice", "libreoffice"})
+        if (office.isEmpty())
+            office = QStandardPaths::findExecutable(QLatin1String(name));
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (!xdgOpen.isEmpty())
-        RunOpener(xdgOpen, {file}, {});
-    return false;
+    if (xdgMime.isEmpty())
+        return false;
+    // The desktop is asked which application opens the file without waiting for it: a busy
+    // desktop may take seconds, and however late it answers, its answer is the one that counts.
+    auto query = std::make_unique<QProcess>();
+    query->setStandardInputFile(QProcess::nullDevice());
+    query->setProcessChannelMode(QProcess::SeparateChannels);
+    query->start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), MimeTypeOf(file)});
+    if (!query->waitForStarted()) {
+        qCInfo(vlog::report) << xdgMime << "could not be started:" << query->errorString();
+        return false;
+    }
+    QProcess* asked = query.release();
+    StillOpen().push_back(asked);
+    auto answer = std::make_shared<HelloAnswer>(std::move(answered));
+    const auto tell = [answer](bool opened) {
+        if (*answer)
+            std::exchange(*answer, {})(opened);
+    };
+    QObject::connect(asked, &QProcess::finished, asked,
+                     [asked, file, office, xdgOpen, tell](int code, QProcess::ExitStatus status) {
+                         std::erase(StillOpen(), asked);
+                         asked->deleteLater();
+                         // A desktop that names no application for the file has nothing that
+                         // opens it: xdg-open would only fail later, where no one sees it.
+                         const QString handler = DesktopHandlerOf(*asked, code, status);
+                         if (handler.isEmpty()) {
+                             tell(false);
+                             return;
+                         }
+                         if (IsLibreOfficeEntry(handler) && !office.isEmpty()) {
+                             if (!RunOpener(office, LibreOfficeArguments(file), tell))
+                                 tell(false);
+                             return;
+                         }
+                         // Any other application is given the file as it is: it takes the export
+                         // for Western text, so the user is told where the file is and how to
+                         // read it whether or not the opener succeeds.
+                         if (!xdgOpen.isEmpty())
+                             RunOpener(xdgOpen, {file}, {});
+                         tell(false);
+                     });
+    return true;
 }
 
 void SetFileOpener(FileOpener opener) {

@@ -22,15 +22,16 @@ DRENSIL_EXPORT QByteArray LoadResource(int id, const QString& type);
 
 // Hands the exported file `path` (a table of `rows` × `columns` titled `caption`; `tail` is the
 // caller's end mark) to the desktop's default application for its type, as xdg-mime names it,
-// started through xdg-open (LibreOffice directly, see below), all found on PATH. Returns at once,
-// without waiting for the application: true when LibreOffice was started on the file with the
-// options that make it read the export as it is written; false when the file is missing, the
-// desktop names no application for it, the opener cannot be started, or the application was
-// started without the file's encoding (it shows every Chinese text garbled): in each of these the
-// caller must tell the user where the file is. When true, `answered` (if given) is called once
-// from the event loop with the opener's outcome: false when it failed (its exit status within a
-// short time), true when it handed the file on or is still running then (left running: it has
-// the file open).
+// started through xdg-open (LibreOffice directly, see below), all found on PATH at the call.
+// Returns at once, without waiting for the desktop or the application: false when the file is
+// missing or the desktop cannot be asked (no xdg-mime), true when it was asked. When true,
+// `answered` (if given) is called once from the event loop, however long the desktop takes to
+// answer: true when LibreOffice was started on the file with the options that make it read the
+// export as it is written and handed the file on or is still running after a short time (left
+// running: it has the file open); false when the desktop names no application for the file, the
+// opener cannot be started or fails within that time, or an application was started without the
+// file's encoding (it shows every Chinese text garbled). Whenever the answer is false, given
+// either way, the caller must tell the user where the file is.
 using HelloAnswer = std::function<void(bool opened)>;
 DRENSIL_EXPORT bool SayHello(const QString& path, int rows, int columns, const QString& caption,
                              const QString& tail, HelloAnswer answered = {});

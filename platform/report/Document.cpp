@@ -194,6 +194,40 @@ double Document::NeededWidth(int c, double points) const {
     return TextEms()[c] * points * kCmPerPoint * kMeasureMargin + 2 * kCellPadding + kLineWidth;
 }
 
+std::vector<double> Document::GroupTitleShares(const std::vector<int>& band,
+                                               const std::vector<double>& widths, double points) const {
+    const DetailGrid& d = m_def.detail;
+    std::vector<double> shares(band.size(), 0.0);
+    if (d.columnGroups.empty())
+        return shares;
+    if (m_groupTitleEms.size() != d.columnGroups.size()) {
+        QFont bold(m_family);
+        bold.setPixelSize(kMeasurePixels);
+        bold.setBold(true);
+        const QFontMetricsF metrics(bold);
+        m_groupTitleEms.clear();
+        for (const ColumnGroup& g : d.columnGroups)
+            m_groupTitleEms.push_back(metrics.horizontalAdvance(g.title) / kMeasurePixels);
+    }
+    for (std::size_t g = 0; g < d.columnGroups.size(); ++g) {
+        std::vector<std::size_t> members;
+        double width = 0;
+        for (std::size_t k = 0; k < band.size(); ++k)
+            if (Shown(band[k]) &&
+                d.columnGroups[g].columns.contains(d.columns[band[k]].name, Qt::CaseInsensitive)) {
+                members.push_back(k);
+                width += widths[k];
+            }
+        const double title =
+            m_groupTitleEms[g] * points * kCmPerPoint * kMeasureMargin + 2 * kCellPadding + kLineWidth;
+        if (members.empty() || title <= width + kEpsilon)
+            continue;
+        for (const std::size_t k : members)
+            shares[k] += (title - width) / static_cast<double>(members.size());
+    }
+    return shares;
+}
+
 bool Document::Shown(int c) const {
     double total = 0;
     for (const Column& column : m_def.detail.columns)
@@ -245,8 +279,12 @@ void Document::FitColumns(double width) {
         double used = 0, weights = 0;
         for (int c : band) {
             widths.push_back(Shown(c) ? NeededWidth(c, m_tableFontSize) : 0.0);
-            used += widths.back();
             weights += Shown(c) ? weight(c) : 0.0;
+        }
+        const std::vector<double> shares = GroupTitleShares(band, widths, m_tableFontSize);
+        for (std::size_t k = 0; k < band.size(); ++k) {
+            widths[k] += shares[k];
+            used += widths[k];
         }
         const double slack = width - used;
         for (std::size_t k = 0; k < band.size(); ++k) {
@@ -265,12 +303,16 @@ void Document::FitColumns(double width) {
     // 1. The weights alone, as long as every text fits its column.
     bool fits = true;
     ColumnBand weighted{all, {0.0}};
+    std::vector<double> weightedWidths;
     for (int c = 0; c < n; ++c) {
         const double w = weight(c) / (totalWeight > 0 ? totalWeight : n) * width;
         weighted.edges.push_back(weighted.edges.back() + w);
+        weightedWidths.push_back(w);
         if (Shown(c) && w + kEpsilon < NeededWidth(c, base))
             fits = false;
     }
+    for (const double share : GroupTitleShares(all, weightedWidths, base))
+        fits = fits && share <= 0;
     if (fits) {
         m_bands.push_back(std::move(weighted));
         return;
@@ -286,6 +328,19 @@ void Document::FitColumns(double width) {
     double points = base;
     if (perPoint * base + fixed > width + kEpsilon)
         points = perPoint > 0 ? std::floor((width - fixed) / perPoint * 10) / 10 : base;
+    // Smaller still, by tenths, while a group's title needs more than its columns.
+    const auto groupShortfall = [&](double size) {
+        std::vector<double> needs;
+        for (int c = 0; c < n; ++c)
+            needs.push_back(Shown(c) ? NeededWidth(c, size) : 0.0);
+        double more = 0;
+        for (const double share : GroupTitleShares(all, needs, size))
+            more += share;
+        return more;
+    };
+    while (points >= kMinTableFontSize &&
+           perPoint * points + fixed + groupShortfall(points) > width + kEpsilon)
+        points = std::round(points * 10 - 1) / 10;
     if (points >= kMinTableFontSize) {
         m_tableFontSize = std::min(points, base);
         m_bands.push_back(spread(all));

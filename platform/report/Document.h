@@ -29,8 +29,9 @@ public:
 
     // Lays the records out for a printable area of that size (cm); answers the page count.
     //
-    // No number is cut: when the columns, fitted to the width by their weights, are too narrow
-    // for their texts, they take the widths their texts need (the rest of the width shared by
+    // No number or caption is cut: when the columns, fitted to the width by their weights, are
+    // too narrow for their texts (a column group's title counts for its columns together), they
+    // take the widths their texts need (the rest of the width shared by
     // weight); when that is still too wide, the table's font (captions and records) shrinks down
     // to kMinTableFontSize; beyond that the columns are split into bands, each printed on pages
     // of its own with the first column repeated (a band's pages follow each page of rows).
@@ -98,6 +99,11 @@ private:
     const std::vector<double>& TextEms() const;
     // The width column `c` needs at font size `points`, in cm.
     double NeededWidth(int c, double points) const;
+    // What each column of `band` needs beyond its own texts so that the titles of the column
+    // groups over it print whole at font size `points`: a group's columns share what its title
+    // needs beyond theirs, in cm.
+    std::vector<double> GroupTitleShares(const std::vector<int>& band, const std::vector<double>& widths,
+                                         double points) const;
     // Whether column `c` takes part in the fitting (a column of weight 0 stays hidden).
     bool Shown(int c) const;
     double MinimumTableWidth() const;
@@ -113,12 +119,13 @@ private:
     std::vector<Page> m_pages;
     std::vector<ColumnBand> m_bands{ColumnBand{{}, {0.0}}};
     double m_tableFontSize = 9;
-    mutable std::vector<double> m_textEms; // measured on first use
+    mutable std::vector<double> m_textEms;       // measured on first use
+    mutable std::vector<double> m_groupTitleEms; // the same for the column groups' titles
     // The records' texts drawn so far, measured and shaped for the records' font on the device
     // drawn on; dropped once the pages are made.
     mutable ShapedTexts m_shaped;
     mutable ShapedTexts m_captionTexts; // the same for the captions, in their bold font
-    mutable GlyphBatch m_glyphs; // a row's texts, drawn together
+    mutable GlyphBatch m_glyphs;        // a row's texts, drawn together
     std::vector<int> m_contentAlign;
     std::vector<bool> m_numberColumn; // right-aligned as a column of numbers
     LabelGrid m_labelGrid;

@@ -153,10 +153,15 @@ QString ToQtFilter(const QString& filter) {
         const QString name = parts.at(i).trimmed();
         if (name.isEmpty())
             break;
-        QString patterns = parts.at(i + 1);
-        patterns.replace(u';', u' ');
-        // Qt takes the patterns from the parentheses of a description; add them where it has none.
-        out << (name.contains(u'(') ? name : name + QStringLiteral(" (") + patterns + u')');
+        const QString patterns = parts.at(i + 1).split(u';', Qt::SkipEmptyParts).join(u' ');
+        // Qt takes the patterns from the parentheses that end a description, separated by blanks:
+        // the pair's own patterns go there, in place of those the description shows (which may be
+        // joined by ';', as Windows shows them) or added where it shows none.
+        QString shown = name;
+        const qsizetype open = name.lastIndexOf(u'(');
+        if (open >= 0 && name.endsWith(u')') && name.indexOf(u'*', open) >= 0)
+            shown = name.left(open).trimmed();
+        out << shown + QStringLiteral(" (") + patterns + u')';
     }
     return out.join(QStringLiteral(";;"));
 }

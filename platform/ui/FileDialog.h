@@ -59,7 +59,8 @@ QString WriteFailureReason(const QString& path, const QFileDevice* file = nullpt
 void SetFileDialogService(FileDialogService* service);
 
 // "Name (*.a)|*.a|All (*.*)|*.*||" as Qt's "Name (*.a);;All (*.*)": each description with the
-// patterns of its pair.
+// patterns of its pair in its parentheses, separated by blanks ("Pictures (*.a;*.b)|*.a;*.b|" is
+// "Pictures (*.a *.b)").
 QString ToQtFilter(const QString& filter);
 
 // The test seam: answers from a script (cancel when it is empty) and records the filters asked

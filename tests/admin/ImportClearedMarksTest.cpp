@@ -1,6 +1,7 @@
 // What the imports say about cells that hold nothing: in a marks workbook a cell of blanks keeps
 // the stored mark and fails its row, an empty cell clears the stored mark and the result names it;
-// a roster row stored without a class is listed, since no score sheet will take that student.
+// a roster row stored without a class is listed, since no score sheet will take that student; a
+// mark cell holding a line break keeps its note on one line.
 #include "AdminBSupport.h"
 
 #include "admin/ImportResult.h"
@@ -131,6 +132,25 @@ TEST_F(ImportEmptyCells, ByNameTheClearedMarkIsListedWithTheStudentsNumber) {
     EXPECT_EQ(count.notes[0].studentId, rows[k].studentId);
     EXPECT_EQ(count.notes[0].name, rows[k].name);
     EXPECT_EQ(count.notes[0].reason, "II卷：单元格为空，原有成绩40已清除");
+}
+
+// A mark cell holding a line break or a tab is quoted by its reason with them shown as "?": each
+// note stays one line of four cells.
+TEST_F(ImportEmptyCells, AMarkWithALineBreakOrATabKeepsItsNoteOnOneLine) {
+    db::Recordset& sheet = Book("breaks.xls", QStringLiteral("[('XH', 'P1', 'P2'), (%1, '85\\n缺考', 20), "
+                                                             "(%2, 30, '2\\t0')]")
+                                                  .arg(Id(0), Id(1)));
+    const roster::ImportCount count =
+        scoreimport::ImportScores(Db(), sheet, admin::IMPORT_SCORES_BY_NUMBER, {"XH[C]", "P1[N]", "P2[N]"},
+                                  target, {}, source.FirstRowNumber());
+    EXPECT_EQ(count.failed, 2);
+    EXPECT_EQ(Stored(0), "28.0 40.0 68.0");
+    ASSERT_EQ(count.notes.size(), 2u);
+    EXPECT_EQ(count.notes[0].reason, "I卷：85\n缺考 不是数"); // the note itself keeps the text
+    EXPECT_EQ(admin::ImportReportText(count, -1),
+              QStringLiteral("成功倒入0条，有2条因失败未导入！\n\n行号\t学号\t姓名\t原因\n") + "2\t" +
+                  rows[0].studentId + '\t' + rows[0].name + "\tI卷：85?缺考 不是数\n" + "3\t" +
+                  rows[1].studentId + '\t' + rows[1].name + "\tII卷：2?0 不是数\n");
 }
 
 TEST_F(ImportEmptyCells, RosterRowsStoredWithoutAClassAreListed) {

@@ -7,8 +7,10 @@
 #include "analysis/TeachEvalDlg.h"
 #include "controls/SkinButton.h"
 #include "controls/TextProgressBar.h"
+#include "platform/report/Document.h"
 #include "platform/report/Output.h"
 #include "reports/ReportQueries.h"
+#include "tests/platform/report/PdfText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -417,9 +419,9 @@ TEST_F(TeachEvalDlgTest, PrintingShowsTheGroupsAndOneRecordPerClassRow) {
     EXPECT_EQ(m.detail.columnGroups[1].columns, Split("fld06|fld07|fld08|fld09|fld10"));
     EXPECT_EQ(m.detail.columnGroups[2].columns.last(), QStringLiteral("fld15"));
     ASSERT_EQ(r.Records().RecordCount(), 3);
-    EXPECT_EQ(r.Records().Record(1), QStringList("02班") + QStringList(16, QString()) +
-                                         QStringList(QStringLiteral("该班没有学生两次考试都有成绩")));
-    EXPECT_EQ(r.Records().Record(2), Row(dlg->Grid(), 3, 0, 17));
+    // A reason in place of a rank prints under the table (see below).
+    EXPECT_EQ(r.Records().Record(1), QStringList("02班") + QStringList(17, QString()));
+    EXPECT_EQ(r.Records().Record(2), Row(dlg->Grid(), 3, 0, 16) + QStringList(QString()));
 
     // F after switching: its groups, the counts untrimmed.
     QTest::mouseClick(dlg->GetDlgItem<QRadioButton>(CTeachEvalDlg::IDC_METHOD_F), Qt::LeftButton);
@@ -434,6 +436,61 @@ TEST_F(TeachEvalDlgTest, PrintingShowsTheGroupsAndOneRecordPerClassRow) {
     ASSERT_EQ(r.Records().RecordCount(), 3);
     EXPECT_EQ(r.Records().Record(0).mid(1, 4), Split(" 3| 2| 0| 0"));
     EXPECT_EQ(pdf.PreviewCount(), 3);
+    EXPECT_TRUE(boxes->Boxes().empty());
+}
+
+// Classes without a rank (class 2 has no student with both marks; classes 1 and 3 no stationary
+// shares) hold their reason under 名次 on screen; the print leaves 名次 empty and prints the
+// reasons under the table, so that the columns are as wide as without them, a rank stays
+// right-aligned and every caption prints whole.
+TEST_F(TeachEvalDlgTest, ReasonsInPlaceOfRanksPrintUnderTheTable) {
+    QTemporaryDir out;
+    const QString path = out.filePath("m.pdf");
+    report::PdfOutput pdf(path);
+    auto dlg = Open();
+    EntryToExit(*dlg);
+    ChooseSubject(*dlg, 0);
+    Click(*dlg, ui::IDOK);
+    CGridCtrl& g = dlg->Grid();
+    ASSERT_EQ(g.GetItemText(2, kRankColumn), NoStudentInBothExamsText(kWholeGrade));
+    ASSERT_EQ(g.GetItemText(3, kRankColumn), NoStationarySharesText());
+    // Class 1 as a class with a score shows it.
+    g.SetItemText(1, 16, QStringLiteral("50.00"));
+    g.SetItemText(1, kRankColumn, QStringLiteral("1"));
+    g.AutoSize();
+    Click(*dlg, CTeachEvalDlg::IDC_PRINT);
+    report::IReport& r = dlg->ReportComponent().Report();
+    const report::ReportDefinition withReasons = r.Definition();
+    const report::Recordset records = r.Records();
+    ASSERT_EQ(records.RecordCount(), 3);
+    EXPECT_EQ(records.Value(0, kRankColumn), QStringLiteral("1"));
+    EXPECT_EQ(records.Value(1, kRankColumn), QString());
+    EXPECT_EQ(records.Value(2, kRankColumn), QString());
+    ASSERT_EQ(withReasons.reportFooter.boxes.size(), 1u);
+    EXPECT_EQ(withReasons.reportFooter.boxes[0].text,
+              QStringLiteral("02班：该班没有学生两次考试都有成绩\n03班：该班的等级转移无法求出稳定分布"));
+
+    report::Document doc(withReasons, records);
+    doc.Layout(18, 26.7);
+    EXPECT_EQ(doc.ContentAlign(kRankColumn), report::AlignRight | report::AlignMiddle);
+    if (testing_pdf::HavePdfToText()) {
+        const QString text = testing_pdf::PdfText(path);
+        for (const char* whole : {"第一次考试ABCDE人数", "第二次考试ABCDE人数", "评价结果", "名次",
+                                  "02班：该班没有学生两次考试都有成绩"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(whole))) << whole;
+        EXPECT_FALSE(text.contains(QStringLiteral("…")));
+    }
+
+    // The same table with its reasons gone prints the same columns, and no note.
+    g.SetItemText(2, kRankColumn, QString());
+    g.SetItemText(3, kRankColumn, QString());
+    g.AutoSize();
+    Click(*dlg, CTeachEvalDlg::IDC_PRINT);
+    const report::ReportDefinition& plain = r.Definition();
+    ASSERT_EQ(plain.detail.columns.size(), withReasons.detail.columns.size());
+    for (std::size_t c = 0; c < plain.detail.columns.size(); ++c)
+        EXPECT_EQ(plain.detail.columns[c].width, withReasons.detail.columns[c].width) << c;
+    EXPECT_FALSE(plain.reportFooter.present);
     EXPECT_TRUE(boxes->Boxes().empty());
 }
 

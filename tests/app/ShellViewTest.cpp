@@ -4,14 +4,21 @@
 
 #include "app/Base64.h"
 #include "app/VeltoraDoc.h"
+#include "platform/profile/Profile.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/ModalRunner.h"
 #include "platform/ui/Random.h"
 #include "tests/common/Fifo.h"
 
 #include <QBuffer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -187,7 +194,7 @@ TEST_F(ShellTest, CustomBackgroundIsKeptForLaterRuns) {
     view->OnCmdMsg(32798);
     EXPECT_EQ(view->GetBackground(), 0);
     ASSERT_EQ(files.Filters().size(), 1);
-    EXPECT_TRUE(files.Filters()[0].startsWith("JPEG Files (*.jpg)|*.jpg|Bitmap Files (*.bmp)|*.bmp|"));
+    EXPECT_EQ(files.Filters()[0], CVeltoraView::BackgroundFilter());
 
     // A file that is no picture, or cannot be read, leaves everything as it was and says so.
     WriteFile("notes.txt", "plain text");
@@ -224,7 +231,7 @@ TEST_F(ShellTest, CustomBackgroundIsKeptForLaterRuns) {
 TEST(BackgroundFilter, OffersOnlyFormatsTheProgramReads) {
     const QString filter = CVeltoraView::BackgroundFilter();
     EXPECT_FALSE(filter.contains("*.*") || filter.contains("wmf", Qt::CaseInsensitive));
-    EXPECT_TRUE(filter.contains("Gif Files (*.gif)|*.gif|")); // the program's own reader
+    EXPECT_TRUE(filter.contains("GIF 图片 (*.gif)|*.gif|")); // the program's own reader
     // Every other pattern offered is a format the picture loader decodes.
     const QStringList parts = filter.chopped(2).split(u'|');
     for (int i = 1; i < parts.size(); i += 2)
@@ -239,6 +246,47 @@ TEST(BackgroundFilter, OffersOnlyFormatsTheProgramReads) {
             ASSERT_TRUE(img.save(&buffer, pattern.mid(2).toLatin1().constData())) << pattern.toStdString();
             EXPECT_FALSE(LoadPictureData(bytes).isNull()) << pattern.toStdString();
         }
+}
+
+// The dialog on screen: every picture the program reads under the first filter, then each type
+// alone, named in Chinese; a folder's pictures are listed and its other files are not.
+TEST(BackgroundFilter, TheDialogListsThePicturesOfAFolder) {
+    profile::UseMemoryStore();
+    QTemporaryDir folder;
+    for (const char* name : {"a.png", "b.bmp", "c.jpeg", "d.jpg", "e.gif", "f.txt", "g.mdb"}) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QStringList filters;
+    QStringList listed;
+    ui::SetQtDialogRunner([&](QDialog& d) {
+        auto* dialog = qobject_cast<QFileDialog*>(&d);
+        if (!dialog)
+            return 0;
+        filters = dialog->nameFilters();
+        dialog->setDirectory(folder.path());
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        if (!model)
+            return 0;
+        const QModelIndex root = model->index(folder.path());
+        for (int i = 0; i < 250 && model->rowCount(root) < 5; ++i) {
+            QEventLoop loop;
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        for (int r = 0; r < model->rowCount(root); ++r) {
+            const QModelIndex file = model->index(r, 0, root);
+            if (file.flags() & Qt::ItemIsEnabled)
+                listed << file.data().toString();
+        }
+        return 0;
+    });
+    EXPECT_TRUE(ui::GetOpenFileName(nullptr, CVeltoraView::BackgroundFilter()).isEmpty());
+    ui::SetQtDialogRunner({});
+    EXPECT_EQ(filters, (QStringList{"图片文件 (*.jpg *.jpeg *.bmp *.gif *.png)", "JPEG 图片 (*.jpg *.jpeg)",
+                                    "位图 (*.bmp)", "GIF 图片 (*.gif)", "PNG 图片 (*.png)"}));
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"a.png", "b.bmp", "c.jpeg", "d.jpg", "e.gif"}));
 }
 
 TEST(VeltoraDoc, TemplateStringAndNewDocument) {

@@ -40,6 +40,15 @@ protected:
         qputenv("PATH", path);
         return file;
     }
+    // The boxes shown once the event loop has run until one came (or for 10 s).
+    QStringList BoxesShown() {
+        for (int i = 0; i < 500 && boxes.Texts().isEmpty(); ++i) {
+            QEventLoop loop;
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return boxes.Texts();
+    }
     QString WhereTheFileIs(const QString& file) const {
         return QStringLiteral("已导出到：") + file + u'\n' + ExportedFileKind();
     }
@@ -56,7 +65,7 @@ TEST_F(StandInDesktopExport, WithNothingToOpenTheFileTheBoxSaysWhereItIsAndHowTo
     Script("xdg-open", "exit 3\n");
     const QString file = Export();
     EXPECT_EQ(file, dir.filePath("1136073600.xls"));
-    EXPECT_EQ(boxes.Texts(), QStringList{WhereTheFileIs(file)});
+    EXPECT_EQ(BoxesShown(), QStringList{WhereTheFileIs(file)});
 }
 
 // Any application but LibreOffice reads the export without its encoding: the box says where the
@@ -66,7 +75,7 @@ TEST_F(StandInDesktopExport, AnotherSpreadsheetProgramIsStartedAndTheBoxSaysWher
     Script("xdg-mime", "echo org.gnome.gnumeric.desktop\n");
     Script("xdg-open", "echo \"$1\" > '" + started.toUtf8() + "'\n");
     const QString file = Export();
-    EXPECT_EQ(boxes.Texts(), QStringList{WhereTheFileIs(file)});
+    EXPECT_EQ(BoxesShown(), QStringList{WhereTheFileIs(file)});
     for (int i = 0; i < 250 && !QFile::exists(started); ++i)
         QThread::msleep(20);
     QFile f(started);
@@ -81,10 +90,5 @@ TEST_F(StandInDesktopExport, LibreOfficeThatFailsIsToldAfterTheExportHasReturned
     Script("soffice", "exit 1\n");
     const QString file = Export();
     EXPECT_TRUE(boxes.Texts().isEmpty());
-    for (int i = 0; i < 500 && boxes.Texts().isEmpty(); ++i) {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    EXPECT_EQ(boxes.Texts(), QStringList{WhereTheFileIs(file)});
+    EXPECT_EQ(BoxesShown(), QStringList{WhereTheFileIs(file)});
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -283,6 +284,13 @@ TEST_F(DbTest, LongTextsThatRepeatAreHeldOnce) {
     EXPECT_GE(shared, 20000 - 1000 - 4096 - 128);
 }
 
+// The text as stored: UTF-8 decoded with a leading byte order mark kept.
+QString AsStored(const QByteArray& utf8) {
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
+}
+
 TEST_F(DbTest, TextsDecodeAsQtDoesAndStayIndependent) {
     // Bytes as stored (BLOBs read as text): a BOM, a character beyond the basic plane, broken
     // sequences, an embedded NUL; enough rows that each is decoded on its own.
@@ -308,7 +316,7 @@ TEST_F(DbTest, TextsDecodeAsQtDoesAndStayIndependent) {
         Recordset rs = conn.Execute(QStringLiteral("SELECT b, i FROM t ORDER BY i"));
         for (; !rs.IsEOF(); rs.MoveNext()) {
             const QString text = rs.Field(0).ToString();
-            ASSERT_EQ(text, QString::fromUtf8(samples[rs.Field(1).ToInt() % samples.size()]));
+            ASSERT_EQ(text, AsStored(samples[rs.Field(1).ToInt() % samples.size()]));
             ASSERT_EQ(text.utf16()[text.size()], u'\0');
         }
         rs.MoveFirst();
@@ -321,8 +329,30 @@ TEST_F(DbTest, TextsDecodeAsQtDoesAndStayIndependent) {
     }
     // Texts outlive their record set, and one that grows leaves the others alone.
     kept.append(QString(100, u'x'));
-    EXPECT_EQ(kept, QString::fromUtf8(samples[0]) + QString(100, u'x'));
+    EXPECT_EQ(kept, AsStored(samples[0]) + QString(100, u'x'));
     EXPECT_EQ(neighbour, QString::fromUtf8(samples[1]));
+}
+
+// A text that begins with a byte order mark reads with it in every row, as SQLite keeps it: in a
+// column whose texts repeat, one whose texts are each their own and one of long texts, in the
+// first rows and the later ones alike.
+TEST_F(DbTest, AByteOrderMarkIsKeptInEveryRow) {
+    const QString bom(QChar(0xFEFF));
+    conn.Execute(QStringLiteral("CREATE TABLE t(i INTEGER, same TEXT, own TEXT, long TEXT)"));
+    for (int i = 0; i < 300; ++i)
+        conn.Execute(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?)"), Variant(i), Variant(bom + u'甲'),
+                     Variant(bom + QString::number(i)),
+                     Variant(bom + QStringLiteral("长的文字") + QString::number(i)));
+    EXPECT_EQ(Scalar(conn, QStringLiteral("SELECT count(*) FROM t WHERE unicode(same) = 65279 AND "
+                                          "unicode(own) = 65279 AND unicode(long) = 65279"))
+                  .ToInt(),
+              300);
+    Recordset rs = conn.Execute(QStringLiteral("SELECT i, same, own, long FROM t ORDER BY i"));
+    for (int i = 0; !rs.IsEOF(); rs.MoveNext(), ++i) {
+        ASSERT_EQ(rs.Field(1).ToString(), bom + u'甲') << i;
+        ASSERT_EQ(rs.Field(2).ToString(), bom + QString::number(i)) << i;
+        ASSERT_EQ(rs.Field(3).ToString(), bom + QStringLiteral("长的文字") + QString::number(i)) << i;
+    }
 }
 
 TEST_F(DbTest, RowsAffectedBelongsToTheStatement) {

@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -78,8 +79,12 @@ TEST(Drensil, LibreOfficeIsToldHowTheExportIsWritten) {
     drensil::SetFileOpener({});
     EXPECT_TRUE(drensil::SayHello(exported, 1, 1, QString(), QStringLiteral("$")));
     qputenv("PATH", path);
-    for (int i = 0; i < 100 && !QFile::exists(seen); ++i)
-        QThread::msleep(20);
+    // The desktop's answer, and so LibreOffice's start, comes from the event loop.
+    for (int i = 0; i < 250 && !QFile::exists(seen); ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     QFile s(seen);
     ASSERT_TRUE(s.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(s.readAll()).split(u'\n', Qt::SkipEmptyParts),

@@ -1,7 +1,7 @@
 // SayHello on desktops of stand-in commands found first on PATH: one that names no application
-// for .xls files, one whose opener fails, one whose opener opens the file and one whose
-// application stays open with it. SayHello returns without waiting for the opener; its outcome
-// comes later, from the event loop.
+// for .xls files, one that answers slowly, one whose opener fails, one whose opener opens the file
+// and one whose application stays open with it. SayHello returns without waiting for the desktop
+// or the opener; their outcome comes later, from the event loop.
 
 #include "platform/drensil/Drensil.h"
 
@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -83,29 +84,60 @@ protected:
 
 } // namespace
 
-TEST_F(StandInDesktop, NoApplicationNamedForTheFileIsNoSuccessAndNothingIsStarted) {
+TEST_F(StandInDesktop, NoApplicationNamedForTheFileAnswersNoAndNothingIsStarted) {
     Opener("xdg-open", "exit 0\n");
     Handler("");
-    EXPECT_FALSE(Hello());
+    EXPECT_TRUE(Hello());
+    EXPECT_EQ(Answer(), std::optional<bool>(false));
     // A desktop whose xdg-mime itself fails cannot name one either.
     Script("xdg-mime", "echo 'xdg-mime: no method available' >&2\nexit 3\n");
-    EXPECT_FALSE(Hello());
+    EXPECT_TRUE(Hello());
+    EXPECT_EQ(Answer(), std::optional<bool>(false));
     EXPECT_TRUE(Calls().isEmpty());
 }
 
-TEST_F(StandInDesktop, AnyApplicationButLibreOfficeIsStartedButTheUserIsToldWhereTheFileIs) {
+TEST_F(StandInDesktop, AnyApplicationButLibreOfficeIsStartedButTheAnswerIsNo) {
     // Another spreadsheet program takes the code-page-936 text for Western text whether its opener
-    // succeeds or fails: it is given the file, and SayHello says the file is not read as written.
+    // succeeds or fails: it is given the file, and the answer says the file is not read as written.
     Handler("org.gnome.gnumeric.desktop");
     Opener("xdg-open", "exit 0\n");
-    EXPECT_FALSE(Hello());
+    EXPECT_TRUE(Hello());
+    EXPECT_EQ(Answer(), std::optional<bool>(false));
     Opener("xdg-open", "echo 'xdg-open: no method available for opening' >&2\nexit 3\n");
-    EXPECT_FALSE(Hello());
-    // It was started both times; no answer is given for it.
+    EXPECT_TRUE(Hello());
+    EXPECT_EQ(Answer(), std::optional<bool>(false));
+    // It was started both times.
     for (int i = 0; i < 250 && Calls().size() < 2; ++i)
         QThread::msleep(20);
     EXPECT_EQ(Calls(), (QStringList{exported, exported}));
-    EXPECT_FALSE(answer.has_value());
+}
+
+// A busy desktop that takes seconds to say which application opens the file: the event loop runs
+// all the while, and its late answer is taken as it is.
+TEST_F(StandInDesktop, ASlowDesktopKeepsTheWindowLiveAndItsLateAnswerCounts) {
+    Script("xdg-mime", "sleep 3.5\necho libreoffice-calc.desktop\n");
+    Opener("soffice", "exit 0\n");
+    QElapsedTimer took;
+    took.start();
+    EXPECT_TRUE(Hello());
+    EXPECT_LT(took.elapsed(), 1000);
+    // A timer ticking every 50 ms keeps ticking while the desktop thinks.
+    int ticks = 0;
+    qint64 longestGap = 0;
+    qint64 last = took.elapsed();
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        ++ticks;
+        longestGap = std::max(longestGap, took.elapsed() - last);
+        last = took.elapsed();
+    });
+    tick.start(50);
+    EXPECT_EQ(Answer(), std::optional<bool>(true));
+    EXPECT_GE(took.elapsed(), 3500);
+    EXPECT_GE(ticks, 30);
+    EXPECT_LT(longestGap, 1500);
+    EXPECT_EQ(Calls(),
+              QStringList{QStringLiteral("--infilter=Text - txt - csv (StarCalc):9,34,85 ") + exported});
 }
 
 TEST_F(StandInDesktop, LibreOfficeThatFailsAnswersNo) {

@@ -292,6 +292,41 @@ TEST(Document, ColumnsTooNarrowForTheirTextsTakeTheWidthTheyNeed) {
     EXPECT_FALSE(doc.EffectivePage().landscape);
 }
 
+// A column group's title wider than its columns by weight widens them (the rest still by weight)
+// and prints whole; a title that fits changes nothing.
+TEST(Document, AColumnGroupsTitlePrintsWhole) {
+    if (!HavePdfToText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    Recordset records;
+    ReportDefinition def = WideTable(4, 2, records);
+    def.detail.columns[1].width = 1;
+    def.detail.columns[2].width = 1;
+    def.detail.columns[3].width = 40;
+    Document plain(def, records);
+    plain.Layout(18, 26.7);
+    const std::vector<double> plainEdges = plain.ColumnEdges();
+
+    ColumnGroup& short_ = def.detail.AddColumnGroup("g", "人数");
+    short_.columns = QStringList{"fld01", "fld02"};
+    Document fits(def, records);
+    fits.Layout(18, 26.7);
+    EXPECT_EQ(fits.ColumnEdges(), plainEdges);
+
+    def.detail.columnGroups.back().title = QStringLiteral("第一次考试ABCDE人数");
+    Document doc(def, records);
+    doc.Layout(18, 26.7);
+    EXPECT_EQ(doc.TableFontSize(), 9);
+    const std::vector<double>& edges = doc.ColumnEdges();
+    EXPECT_GT(edges[3] - edges[1], plainEdges[3] - plainEdges[1] + 0.3);
+    EXPECT_NEAR(edges[2] - edges[1], edges[3] - edges[2], 0.05); // the title's room shared alike
+    EXPECT_NEAR(edges[4], 18, 1e-9);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("group.pdf");
+    ASSERT_TRUE(doc.WritePdf(path));
+    EXPECT_TRUE(PdfText(path).contains(QStringLiteral("第一次考试ABCDE人数")));
+    ExpectEveryValue(path, records);
+}
+
 TEST(Document, AWideTableShrinksItsFontBeforeAnythingElse) {
     if (!HavePdfToText())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";

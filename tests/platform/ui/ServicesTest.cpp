@@ -79,6 +79,10 @@ TEST(FileDialog, FilterSyntaxAndScript) {
               QStringLiteral("JPEG Files (*.jpg);;All Files (*.*)"));
     EXPECT_EQ(ui::ToQtFilter(QStringLiteral("Pictures|*.jpg;*.gif||")),
               QStringLiteral("Pictures (*.jpg *.gif)"));
+    // Qt reads "*.jpg;*.gif" as one pattern that no file matches: a description showing its
+    // patterns as Windows does gets the pair's patterns as Qt reads them; other parentheses stay.
+    EXPECT_EQ(ui::ToQtFilter(QStringLiteral("图片文件 (*.jpg;*.gif)|*.jpg;*.gif|Excel (97-2003)|*.xls||")),
+              QStringLiteral("图片文件 (*.jpg *.gif);;Excel (97-2003) (*.xls)"));
     ui::ScriptedFileDialogs dialogs;
     dialogs.SetNextAnswer(QStringLiteral("/tmp/a.jpg"));
     EXPECT_EQ(ui::GetOpenFileName(nullptr, QStringLiteral("x|*.x||")), QStringLiteral("/tmp/a.jpg"));
