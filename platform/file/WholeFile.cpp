@@ -72,6 +72,11 @@ bool WholeFile::open(OpenMode mode) {
             Fail(S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile);
             return false;
         }
+        // A file the user may not write (marked read-only to keep it) is not replaced either.
+        if (::access(named.constData(), W_OK) != 0) {
+            Fail(errno);
+            return false;
+        }
         fileMode = st.st_mode & 07777;
         // A link keeps pointing at the file it names; the new bytes replace that file.
         struct stat link {};

@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +63,16 @@ TEST(WholeFile, ADiskFillingAtAnyPointLeavesTheEarlierFileAsItWas) {
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    // A file marked read-only is kept (root may write it anyway).
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0440), 0);
+    if (::geteuid() != 0) {
+        int error = 0;
+        EXPECT_FALSE(fsio::WriteWholeFile(path, earlier, &error));
+        EXPECT_EQ(error, EACCES);
+        EXPECT_EQ(ui::WriteFailureReason(path, error), QStringLiteral("文件是只读的。"));
+        EXPECT_EQ(other_process::Bytes(path), bytes);
+    }
     // A disk that fills reads as such to the user.
     EXPECT_EQ(ui::WriteFailureReason(path, ENOSPC), QStringLiteral("磁盘已满。"));
     EXPECT_EQ(ui::WriteFailureReason(path, EFBIG), QStringLiteral("文件超出了允许写入的大小。"));
