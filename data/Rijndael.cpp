@@ -9,8 +9,8 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 

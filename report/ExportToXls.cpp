@@ -103,7 +103,8 @@ QString ExportToXls(QWidget* parent, const IReportRowSource& rows, const QString
     int error = 0;
     if (!fsio::WriteWholeFile(path, XlsBytes(rows), &error)) {
         const QString reason = ui::WriteFailureReason(path, error);
-        ui::MessageBox(parent, res::LoadString(IDS_EXPORT_FAILED) + (reason.isEmpty() ? QString() : u'\n' + reason),
+        ui::MessageBox(parent,
+                       res::LoadString(IDS_EXPORT_FAILED) + (reason.isEmpty() ? QString() : u'\n' + reason),
                        res::LoadString(IDS_INFO_CAPTION), ui::MB_OK | ui::MB_ICONERROR);
         return {};
     }

@@ -384,7 +384,9 @@ bool CGridCtrl::Save(const QString& strFileName, QChar chSeparator) {
     int error = 0;
     if (!fsio::WriteWholeFile(strFileName, bytes, &error)) {
         const QString reason = ui::WriteFailureReason(strFileName, error);
-        ui::MessageBox(this, QStringLiteral("Unable to save grid list") + (reason.isEmpty() ? QString() : u'\n' + reason),
+        ui::MessageBox(this,
+                       QStringLiteral("Unable to save grid list") +
+                           (reason.isEmpty() ? QString() : u'\n' + reason),
                        AppTitle(), ui::MB_ICONERROR);
         return false;
     }

@@ -4,8 +4,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -164,7 +164,8 @@ void WholeFile::Discard() {
 
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, int* error) {
     WholeFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.Commit();
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.Commit();
     if (error)
         *error = written ? 0 : file.Error();
     return written;

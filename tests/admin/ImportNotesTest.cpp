@@ -290,7 +290,8 @@ TEST_F(ImportNotes, TheResultShowsTwoHundredRowsAndCopiesAndSavesThemAll) {
         boxes->Clear();
         files.SetNextSaveAnswer(target);
         Click(dlg, CImportResultDlg::IDC_SAVE);
-        EXPECT_EQ(BoxTexts(), QStringList{"对不起，导入结果没有保存到“" + target + "”：" + ui::NotRegularFileReason()});
+        EXPECT_EQ(BoxTexts(),
+                  QStringList{"对不起，导入结果没有保存到“" + target + "”：" + ui::NotRegularFileReason()});
     }
     EXPECT_FALSE(guard.Released());
     EXPECT_FALSE(QFileInfo(fifo).isFile());

@@ -14,7 +14,7 @@ namespace other_process {
 template <typename Write> QByteArray WithFileSizeLimit(rlim_t limit, Write write) {
     return Ask([&write, limit] {
         ::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit r{limit, limit};
+        const struct rlimit r { limit, limit };
         if (::setrlimit(RLIMIT_FSIZE, &r) != 0)
             return QByteArray("no limit");
         return QByteArray(write());

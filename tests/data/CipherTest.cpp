@@ -412,7 +412,8 @@ TEST_F(CipherFileTest, NameAndOpenErrors) {
                 "FileCrypt ERROR: File " + Path("short") + " cannot be Correctly Decrypted!");
 
     // A device is not written to; a disk that fills leaves the earlier output as it was.
-    ExpectError([&] { c.EncryptFile(Path("plain"), "/dev/full"); }, "FileCrypt ERROR: Cannot open File /dev/full");
+    ExpectError([&] { c.EncryptFile(Path("plain"), "/dev/full"); },
+                "FileCrypt ERROR: Cannot open File /dev/full");
     Write(Path("keep"), "keep me");
     const QByteArray told = other_process::WithFileSizeLimit(20, [&]() -> QByteArray {
         try {

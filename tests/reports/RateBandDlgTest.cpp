@@ -439,9 +439,10 @@ TEST_F(RateBandDlgTest, ChartsShowTheChosenClassAndAreSavedAsBitmaps) {
     ExpectWarning failed(QStringLiteral("chart not saved"));
     Click(*dlg, CScoreBandReportDlg::IDC_PRINT);
     Click(*dlg, CScoreBandReportDlg::IDC_PRINT);
-    EXPECT_EQ(boxes->Texts(),
-              (QStringList{"对不起，图像保存失败！\n“" + missing + "/chart.bmp”：文件夹“" + missing + "”不存在。",
-                           "对不起，图像保存失败！\n“/dev/null”：" + ui::NotRegularFileReason()}));
+    EXPECT_EQ(
+        boxes->Texts(),
+        (QStringList{"对不起，图像保存失败！\n“" + missing + "/chart.bmp”：文件夹“" + missing + "”不存在。",
+                     "对不起，图像保存失败！\n“/dev/null”：" + ui::NotRegularFileReason()}));
 }
 
 TEST_F(RateBandDlgTest, ClassBandsReturnToTheTableAndAskForTheClass) {

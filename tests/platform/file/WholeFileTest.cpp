@@ -54,9 +54,8 @@ TEST(WholeFile, ADiskFillingAtAnyPointLeavesTheEarlierFileAsItWas) {
         EXPECT_EQ(Entries(dir), QStringList{"结果.txt"}); // no part-written file left beside it
     }
     // Room for the whole file: it replaces the earlier one and keeps its permissions.
-    EXPECT_EQ(other_process::WithFileSizeLimit(bytes.size(), [&] {
-                  return QByteArray::number(fsio::WriteWholeFile(path, bytes));
-              }),
+    EXPECT_EQ(other_process::WithFileSizeLimit(
+                  bytes.size(), [&] { return QByteArray::number(fsio::WriteWholeFile(path, bytes)); }),
               "1");
     EXPECT_EQ(other_process::Bytes(path), bytes);
     EXPECT_EQ(Entries(dir), QStringList{"结果.txt"});

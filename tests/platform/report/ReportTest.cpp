@@ -17,9 +17,9 @@
 #include "tests/common/Warnings.h"
 #include "tests/platform/report/PdfText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -359,7 +359,8 @@ TEST(Document, APdfCutShortByAFillingDiskIsReportedAndTheEarlierFileKept) {
     const QByteArray before = other_process::Bytes(path);
     ASSERT_NE(before.size(), size);
 
-    for (const rlim_t limit : {rlim_t(0), rlim_t(1000), rlim_t(size / 4), rlim_t(size / 2), rlim_t(size - 1)}) {
+    for (const rlim_t limit :
+         {rlim_t(0), rlim_t(1000), rlim_t(size / 4), rlim_t(size / 2), rlim_t(size - 1)}) {
         SCOPED_TRACE(limit);
         // As VELTORA_REPORT_PDF prints: the output lists what it wrote and tells what it did not.
         const QByteArray answer = other_process::WithFileSizeLimit(limit, [&] {
@@ -373,7 +374,8 @@ TEST(Document, APdfCutShortByAFillingDiskIsReportedAndTheEarlierFileKept) {
         EXPECT_EQ(QString::fromUtf8(answer),
                   "0|0|打印没有完成：无法写入文件“" + path + "”：文件超出了允许写入的大小。");
         EXPECT_EQ(other_process::Bytes(path), before);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"report.pdf", "whole.pdf"}));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{"report.pdf", "whole.pdf"}));
     }
     // With room for it the whole file takes the earlier one's place.
     ui::ScriptedMessageBoxes boxes;
@@ -404,10 +406,12 @@ TEST(Document, APdfPrintToADeviceOrAPipeIsRefusedWithoutWaiting) {
     PdfOutput output(fifo);
     EXPECT_FALSE(output.Print(doc, false));
     EXPECT_TRUE(output.Written().isEmpty());
-    EXPECT_EQ(boxes.Texts(), QStringList{"打印没有完成：无法写入文件“" + fifo + "”：" + ui::NotRegularFileReason()});
+    EXPECT_EQ(boxes.Texts(),
+              QStringList{"打印没有完成：无法写入文件“" + fifo + "”：" + ui::NotRegularFileReason()});
     EXPECT_FALSE(guard.Released());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{"pipe.pdf"});
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"pipe.pdf"});
 }
 
 TEST(Document, ATooWideTableTurnsToLandscapeAndSplitsRepeatingTheFirstColumn) {
