@@ -2,6 +2,7 @@
 
 #include "admin/AdminCommon.h"
 #include "admin/ImportResult.h"
+#include "platform/file/WholeFile.h"
 #include "platform/log/Log.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -84,14 +84,12 @@ void CImportResultDlg::OnSave() {
         ui::GetSaveFileName(this, QStringLiteral("文本文件 (*.txt)|*.txt||"), QStringLiteral("导入结果.txt"));
     if (path.isEmpty())
         return;
-    // Written beside the file and put in its place when whole: a failed save leaves a file of
-    // that name as it was.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(m_strFull.toUtf8()) >= 0 && file.commit())
+    // Written whole or not at all: a failed save leaves a file of that name as it was.
+    int error = 0;
+    if (fsio::WriteWholeFile(path, m_strFull.toUtf8(), &error))
         return;
-    const QString reason = ui::WriteFailureReason(path, &file);
-    file.cancelWriting();
-    qCWarning(vlog::io) << "import result not saved to" << path << file.errorString();
+    const QString reason = ui::WriteFailureReason(path, error);
+    qCWarning(vlog::io) << "import result not saved to" << path << reason;
     admin::ShowMessage(
         this,
         QStringLiteral("对不起，导入结果没有保存到“%1”：%2").arg(QDir::toNativeSeparators(path), reason),

@@ -18,6 +18,7 @@
 #include "reports/ReportQueries.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -466,9 +467,13 @@ void CScoreTrackDlg::OnSaveChart() {
     const QString path = ui::GetSaveFileName(this, QStringLiteral("位图文件 (*.bmp)|*.bmp||"), proposed);
     if (path.isEmpty())
         return;
-    if (!SaveBitmapToFile(picture, path, picture.depth())) {
-        qCWarning(vlog::ui) << "chart not saved to" << path;
-        ui::MessageBox(this, QStringLiteral("对不起，图片保存失败！"), reports::MessageCaption(),
-                       ui::MB_OK | ui::MB_ICONERROR);
+    int error = 0;
+    if (!SaveBitmapToFile(picture, path, picture.depth(), &error)) {
+        const QString reason = ui::WriteFailureReason(path, error);
+        qCWarning(vlog::ui) << "chart not saved to" << path << reason;
+        QString text = QStringLiteral("对不起，图片保存失败！");
+        if (!reason.isEmpty())
+            text += QStringLiteral("\n“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
+        ui::MessageBox(this, text, reports::MessageCaption(), ui::MB_OK | ui::MB_ICONERROR);
     }
 }

@@ -1,7 +1,9 @@
 #include "controls/Picture.h"
 
 #include "platform/db/FileGuard.h"
+#include "platform/file/WholeFile.h"
 #include "platform/gdi/Dc.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
@@ -9,7 +11,6 @@
 #include <QFile>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <array>
 #include <cstdint>
@@ -409,17 +410,11 @@ bool CPicture::SaveToFile(const QString& path) const {
         ShowError(db::DatabaseFileRefusal());
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ShowError(file.errorString());
-        return false;
-    }
-    if (file.write(m_data) != m_data.size() || !file.commit()) {
-        file.cancelWriting();
-        ShowError(file.errorString());
-        return false;
-    }
-    return true;
+    int error = 0;
+    if (fsio::WriteWholeFile(path, m_data, &error))
+        return true;
+    ShowError(ui::WriteFailureReason(path, error));
+    return false;
 }
 
 void CPicture::FreePicture() {

@@ -1,6 +1,7 @@
 #include "data/Rijndael.h"
 
 #include "platform/db/FileGuard.h"
+#include "platform/file/WholeFile.h"
 
 #include <QString>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 
@@ -547,19 +549,20 @@ std::ifstream OpenInput(const std::string& name) {
     return in;
 }
 
-std::ofstream OpenOutput(const std::string& name) {
+// The output is written whole or not at all (fsio::WholeFile): a file of that name stays as it
+// was until the last byte is on the disk; a device or a pipe is refused.
+std::unique_ptr<fsio::WholeFile> OpenOutput(const std::string& name) {
     if (db::IsDatabaseFile(QString::fromStdString(name), db::FileUse::kWrite))
         Fail("FileCrypt ERROR: " + db::DatabaseFileRefusal().toStdString());
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    if (!out.is_open() || !out.good())
+    auto out = std::make_unique<fsio::WholeFile>(QString::fromStdString(name));
+    if (!out->open(QIODevice::WriteOnly))
         Fail("FileCrypt ERROR: Cannot open File " + name);
     return out;
 }
 
 // A full disk or a lost device must not pass for a finished file.
-void FinishOutput(std::ofstream& out, const std::string& name) {
-    out.close();
-    if (out.fail())
+void FinishOutput(fsio::WholeFile& out, const std::string& name) {
+    if (!out.Commit())
         Fail("FileCrypt ERROR: Cannot write File " + name);
 }
 
@@ -569,11 +572,11 @@ void CRijndael::EncryptFile(const std::string& inName, const std::string& outNam
     CheckInitialized();
     CheckDistinctFiles(inName, outName);
     std::ifstream in = OpenInput(inName);
-    std::ofstream out = OpenOutput(outName);
+    const std::unique_ptr<fsio::WholeFile> out = OpenOutput(outName);
 
     unsigned char signature[CSHA::DIGEST_SIZE];
     GetSignature(signature);
-    out.write(reinterpret_cast<const char*>(signature), sizeof signature);
+    out->write(reinterpret_cast<const char*>(signature), sizeof signature);
     ResetChain();
 
     char buffer[kFileBufferSize];
@@ -585,9 +588,9 @@ void CRijndael::EncryptFile(const std::string& inName, const std::string& outNam
         if (n < kFileChunk)
             n = PadData(plain, n);
         Encrypt(plain, cipher, n);
-        out.write(reinterpret_cast<const char*>(cipher), n);
+        out->write(reinterpret_cast<const char*>(cipher), n);
     }
-    FinishOutput(out, outName);
+    FinishOutput(*out, outName);
 }
 
 // The signature is checked before the output is opened, so a wrong key leaves an existing output
@@ -604,7 +607,7 @@ void CRijndael::DecryptFile(const std::string& inName, const std::string& outNam
     if (in.gcount() != static_cast<std::streamsize>(sizeof found) ||
         std::memcmp(found, expected, sizeof found) != 0)
         Fail("FileCrypt ERROR: File " + inName + " cannot be Correctly Decrypted!");
-    std::ofstream out = OpenOutput(outName);
+    const std::unique_ptr<fsio::WholeFile> out = OpenOutput(outName);
     ResetChain();
 
     char buffer[kFileBufferSize];
@@ -614,9 +617,9 @@ void CRijndael::DecryptFile(const std::string& inName, const std::string& outNam
     int n;
     while ((n = reader.GetData(reinterpret_cast<char*>(cipher))) > 0) {
         Decrypt(cipher, plain, n);
-        out.write(reinterpret_cast<const char*>(plain), n);
+        out->write(reinterpret_cast<const char*>(plain), n);
     }
-    FinishOutput(out, outName);
+    FinishOutput(*out, outName);
 }
 
 // ========================================= CSHA =========================================

@@ -2,9 +2,11 @@
 
 #include "platform/db/FileGuard.h"
 #include "platform/drensil/Drensil.h"
+#include "platform/file/WholeFile.h"
 #include "platform/log/Log.h"
 #include "platform/res/StringTable.h"
 #include "platform/text/Gbk.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
@@ -41,19 +43,6 @@ public:
 private:
     bool m_on;
 };
-
-// Creates (or truncates) and fills the file; a failure part-way leaves no file behind.
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate))
-        return false;
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (written && file.error() == QFileDevice::NoError)
-        return true;
-    file.remove();
-    return false;
-}
 
 } // namespace
 
@@ -110,9 +99,13 @@ QString ExportToXls(QWidget* parent, const IReportRowSource& rows, const QString
                        ui::MB_OK | ui::MB_ICONERROR);
         return {};
     }
-    if (!WriteFile(path, XlsBytes(rows))) {
-        ui::MessageBox(parent, res::LoadString(IDS_EXPORT_FAILED), res::LoadString(IDS_INFO_CAPTION),
-                       ui::MB_OK | ui::MB_ICONERROR);
+    // Whole or not at all: a failure part-way leaves no file behind.
+    int error = 0;
+    if (!fsio::WriteWholeFile(path, XlsBytes(rows), &error)) {
+        const QString reason = ui::WriteFailureReason(path, error);
+        ui::MessageBox(parent,
+                       res::LoadString(IDS_EXPORT_FAILED) + (reason.isEmpty() ? QString() : u'\n' + reason),
+                       res::LoadString(IDS_INFO_CAPTION), ui::MB_OK | ui::MB_ICONERROR);
         return {};
     }
     // No application opens the file, or one reads it without its encoding: the user must know

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -506,10 +507,14 @@ void CScoreBandReportDlg::SaveBitmap() {
                                              m_strClass.trimmed() + m_strSubject + QStringLiteral(".bmp"));
     if (path.isEmpty())
         return;
-    if (!SaveBitmapToFile(picture, path, picture.depth())) {
-        qCWarning(vlog::ui) << "chart not saved to" << path;
-        ui::MessageBox(this, QStringLiteral("对不起，图像保存失败！"), reports::MessageCaption(),
-                       ui::MB_OK | ui::MB_ICONERROR);
+    int error = 0;
+    if (!SaveBitmapToFile(picture, path, picture.depth(), &error)) {
+        const QString reason = ui::WriteFailureReason(path, error);
+        qCWarning(vlog::ui) << "chart not saved to" << path << reason;
+        QString text = QStringLiteral("对不起，图像保存失败！");
+        if (!reason.isEmpty())
+            text += QStringLiteral("\n“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
+        ui::MessageBox(this, text, reports::MessageCaption(), ui::MB_OK | ui::MB_ICONERROR);
     }
 }
 

@@ -3,10 +3,12 @@
 #include "controls/grid/GridCtrl.h"
 #include "controls/grid/ViewPrintPreview.h"
 #include "platform/db/FileGuard.h"
+#include "platform/file/WholeFile.h"
 #include "platform/report/Output.h"
 #include "platform/report/PageChoice.h"
 #include "platform/res/StringTable.h"
 #include "platform/text/Gbk.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalRunner.h"
 
@@ -368,25 +370,24 @@ bool CGridCtrl::Save(const QString& strFileName, QChar chSeparator) {
         ui::MessageBox(this, db::DatabaseFileRefusal(), AppTitle(), ui::MB_ICONERROR);
         return false;
     }
-    QFile file(strFileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        ui::MessageBox(this, file.errorString(), AppTitle(), ui::MB_ICONERROR);
-        return false;
-    }
     // The program's text files are in code page 936.
-    bool written = true;
-    for (int row = 0; row < GetRowCount() && written; ++row) {
+    QByteArray bytes;
+    for (int row = 0; row < GetRowCount(); ++row) {
         QString line;
         for (int col = 0; col < GetColumnCount(); ++col) {
             line += GetItemText(row, col);
             line += col + 1 < GetColumnCount() ? chSeparator : QChar('\n');
         }
-        const QByteArray bytes = text::ToGbk(line);
-        written = file.write(bytes) == bytes.size();
+        bytes += text::ToGbk(line);
     }
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        ui::MessageBox(this, QStringLiteral("Unable to save grid list"), AppTitle(), ui::MB_ICONERROR);
+    // Whole or not at all: a file of that name stays as it was when the save fails.
+    int error = 0;
+    if (!fsio::WriteWholeFile(strFileName, bytes, &error)) {
+        const QString reason = ui::WriteFailureReason(strFileName, error);
+        ui::MessageBox(this,
+                       QStringLiteral("Unable to save grid list") +
+                           (reason.isEmpty() ? QString() : u'\n' + reason),
+                       AppTitle(), ui::MB_ICONERROR);
         return false;
     }
     return true;

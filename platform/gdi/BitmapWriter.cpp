@@ -1,8 +1,9 @@
 #include "platform/gdi/BitmapWriter.h"
 
 #include "platform/db/FileGuard.h"
+#include "platform/file/WholeFile.h"
 
-#include <QSaveFile>
+#include <cerrno>
 
 #include <cstdint>
 #include <vector>
@@ -132,17 +133,12 @@ QByteArray EncodeDeviceIndependentBitmap(const QImage& bitmap, int deviceBitsPer
     return out;
 }
 
-bool SaveBitmapToFile(const QImage& bitmap, const QString& fileName, int deviceBitsPerPixel) {
+bool SaveBitmapToFile(const QImage& bitmap, const QString& fileName, int deviceBitsPerPixel, int* error) {
     const QByteArray bytes = EncodeDeviceIndependentBitmap(bitmap, deviceBitsPerPixel);
-    if (bytes.isEmpty() || db::IsDatabaseFile(fileName, db::FileUse::kWrite))
-        return false;
-    // Written beside the target and renamed over it only when every byte is on disk.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    if (bytes.isEmpty() || db::IsDatabaseFile(fileName, db::FileUse::kWrite)) {
+        if (error)
+            *error = bytes.isEmpty() ? EINVAL : EACCES;
         return false;
     }
-    return file.commit();
+    return fsio::WriteWholeFile(fileName, bytes, error);
 }

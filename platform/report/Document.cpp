@@ -1,6 +1,7 @@
 #include "platform/report/Document.h"
 
 #include "platform/db/FileGuard.h"
+#include "platform/file/WholeFile.h"
 #include "platform/report/Macros.h"
 #include "platform/report/Output.h"
 #include "platform/text/NumberText.h"
@@ -15,11 +16,13 @@
 #include <QPageSize>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTextLayout>
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #ifdef __GLIBC__
@@ -790,14 +793,45 @@ void ReturnFreedMemory() {
 }
 
 bool Document::Print(QPrinter& printer) {
+    m_writeError = 0;
     // The print dialog may name a file to print to.
     if (db::IsDatabaseFile(printer.outputFileName(), db::FileUse::kWrite)) {
         ui::ShowDatabaseFileRefusal(QApplication::activeWindow());
         return false;
     }
-    QPainter painter;
-    if (!painter.begin(&printer))
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty()) {
+        QPainter painter;
+        if (!painter.begin(&printer))
+            return false;
+        return PrintPages(painter, printer, printer) && painter.end();
+    }
+    // Qt's own PDF file takes no notice of failed writes: the pages go through a writer that
+    // checks each of them and puts the file in place only when it is whole.
+    fsio::WholeFile file(printer.outputFileName());
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_writeError = file.Error();
         return false;
+    }
+    {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(printer.resolution());
+        pdf.setPageLayout(printer.pageLayout());
+        pdf.setTitle(printer.docName());
+        pdf.setCreator(printer.creator());
+        QPainter painter;
+        if (!painter.begin(&pdf) || !PrintPages(painter, pdf, printer) || !painter.end()) {
+            m_writeError = file.Error() ? file.Error() : EIO;
+            return false;
+        }
+    }
+    if (!file.Commit()) {
+        m_writeError = file.Error();
+        return false;
+    }
+    return true;
+}
+
+bool Document::PrintPages(QPainter& painter, QPagedPaintDevice& device, const QPrinter& printer) {
     const double dpc = printer.resolution() / 2.54;
     const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
     const int pages = Layout(area.width() / dpc, area.height() / dpc);
@@ -827,13 +861,13 @@ bool Document::Print(QPrinter& printer) {
         }
     } dropped{m_shaped, m_captionTexts};
     for (int i = first; i <= last; ++i) {
-        if (i > first && !printer.newPage())
+        if (i > first && !device.newPage())
             return false;
         RenderPage(painter, i, dpc);
         if (told.progress)
             told.progress->PageMade(i - first + 1);
     }
-    return painter.end();
+    return true;
 }
 
 bool Document::WritePdf(const QString& path) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QPainter;
+class QPagedPaintDevice;
 class QPrinter;
 class QRectF;
 
@@ -72,8 +73,12 @@ public:
     // Gives the printer the paper, orientation and margins of EffectivePage().
     void SetupPrinter(QPrinter& printer) const;
     // Lays out for the printer's printable area and prints every page, or the printer's page
-    // range when it has one. False when the printer cannot be painted on.
+    // range when it has one. False when the printer cannot be painted on. A printer that prints
+    // to a PDF file writes it whole or not at all (fsio::WholeFile): false when any write
+    // failed, and a file already there stays as it was; LastWriteError() then says why.
     bool Print(QPrinter& printer);
+    // The WholeFile error of the last Print's PDF file (0: none, or the printer failed).
+    int LastWriteError() const { return m_writeError; }
     // Writes the report as a PDF file; false when the file cannot be written.
     bool WritePdf(const QString& path);
 
@@ -81,6 +86,9 @@ public:
     static QString FontFamily();
 
 private:
+    // Prints the pages of the range on `device`, painted by `painter`.
+    bool PrintPages(QPainter& painter, QPagedPaintDevice& device, const QPrinter& printer);
+
     void LayoutTable(double width, double height);
     void LayoutLabels(double width, double height);
     std::vector<std::vector<int>> GroupStarts() const;
@@ -112,6 +120,7 @@ private:
     QFont MakeFont(double points, bool bold = false, bool italic = false) const;
 
     ReportDefinition m_def;
+    int m_writeError = 0;
     Recordset m_records;
     std::vector<int> m_columnField; // record field of each column, -1 when unbound
     double m_width = 0;

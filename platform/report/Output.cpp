@@ -62,7 +62,7 @@ public:
         }
         if (document.Print(printer))
             return true;
-        SayPrintFailed(QApplication::activeWindow(), printer);
+        SayPrintFailed(QApplication::activeWindow(), printer, document.LastWriteError());
         return false;
     }
 
@@ -92,15 +92,15 @@ PageProgress* g_progress = nullptr;
 
 } // namespace
 
-QString WriteFailureText(const QString& path) {
-    const QString reason = ui::WriteFailureReason(path);
+QString WriteFailureText(const QString& path, int error) {
+    const QString reason = ui::WriteFailureReason(path, error);
     return QStringLiteral("打印没有完成：无法写入文件“%1”%2")
         .arg(QDir::toNativeSeparators(path), reason.isEmpty() ? QStringLiteral("。") : u'：' + reason);
 }
 
-QString PrintFailureText(const QPrinter& printer) {
+QString PrintFailureText(const QPrinter& printer, int error) {
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        return WriteFailureText(printer.outputFileName());
+        return WriteFailureText(printer.outputFileName(), error);
     return QStringLiteral("打印机无法打印。");
 }
 
@@ -108,8 +108,8 @@ void SayPrintFailed(QWidget* parent, const QString& text) {
     ui::MessageBox(parent, text, QStringLiteral("信息提示"), ui::MB_OK | ui::MB_ICONERROR);
 }
 
-void SayPrintFailed(QWidget* parent, const QPrinter& printer) {
-    SayPrintFailed(parent, PrintFailureText(printer));
+void SayPrintFailed(QWidget* parent, const QPrinter& printer, int error) {
+    SayPrintFailed(parent, PrintFailureText(printer, error));
 }
 
 PageProgress* CurrentPageProgress() {
@@ -157,7 +157,7 @@ bool PdfOutput::Write(Document& document) {
         path = QDir(m_target).filePath(QStringLiteral("report-%1.pdf").arg(m_written.size() + 1));
     }
     if (!document.WritePdf(path)) {
-        SayPrintFailed(QApplication::activeWindow(), WriteFailureText(path));
+        SayPrintFailed(QApplication::activeWindow(), WriteFailureText(path, document.LastWriteError()));
         return false;
     }
     m_written << path;

@@ -24,11 +24,12 @@ public:
 
 // What the user is told when a print did not come about: the file at `path` that could not be
 // written and why, or for a printer that it could not print (the file when it prints to one).
-QString WriteFailureText(const QString& path);
-QString PrintFailureText(const QPrinter& printer);
+// `error` is the failed write's Document::LastWriteError() (0: only the path tells why).
+QString WriteFailureText(const QString& path, int error = 0);
+QString PrintFailureText(const QPrinter& printer, int error = 0);
 // Shows such a text in a message box over `parent`.
 void SayPrintFailed(QWidget* parent, const QString& text);
-void SayPrintFailed(QWidget* parent, const QPrinter& printer);
+void SayPrintFailed(QWidget* parent, const QPrinter& printer, int error = 0);
 
 // Told while a document makes its pages for the preview, a printer or a PDF file: the number of
 // pages, then each page made, then the end (also when the output fails). The program shows it.

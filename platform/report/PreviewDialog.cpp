@@ -447,7 +447,7 @@ void PreviewDialog::PrintDocument() {
     if (!m_document.Print(m_printer)) {
         // Nothing came of it: the preview stays open to try again, shown as the document is now
         // laid out for the printer.
-        SayPrintFailed(this, m_printer);
+        SayPrintFailed(this, m_printer, m_document.LastWriteError());
         LayOut();
         ApplyFit();
         return;

@@ -1,6 +1,7 @@
 #include "platform/ui/FileDialog.h"
 
 #include "platform/db/FileGuard.h"
+#include "platform/file/WholeFile.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalRunner.h"
@@ -14,6 +15,9 @@
 #include <QIcon>
 #include <QMimeDatabase>
 #include <QWidget>
+
+#include <cerrno>
+#include <cstring>
 
 namespace ui {
 namespace {
@@ -166,10 +170,15 @@ QString ToQtFilter(const QString& filter) {
     return out.join(QStringLiteral(";;"));
 }
 
-QString WriteFailureReason(const QString& path, const QFileDevice* file) {
+namespace {
+
+// What the path itself tells of why nothing can be written there, or an empty text.
+QString PathFailureReason(const QString& path) {
     const QFileInfo info(path);
     if (info.isDir())
         return QStringLiteral("这是一个文件夹的名字。");
+    if (fsio::IsNonRegularFile(path))
+        return NotRegularFileReason();
     const QFileInfo folder(info.absolutePath());
     if (!folder.exists())
         return QStringLiteral("文件夹“%1”不存在。").arg(QDir::toNativeSeparators(folder.filePath()));
@@ -180,11 +189,41 @@ QString WriteFailureReason(const QString& path, const QFileDevice* file) {
     if (!folder.isWritable())
         return QStringLiteral("没有在文件夹“%1”中写文件的权限。")
             .arg(QDir::toNativeSeparators(folder.filePath()));
-    if (!file)
-        return {};
+    return {};
+}
+
+} // namespace
+
+QString NotRegularFileReason() {
+    return QStringLiteral("这不是一个普通文件（而是设备、管道之类），不能写入。");
+}
+
+QString WriteFailureReason(const QString& path, const QFileDevice* file) {
+    const QString reason = PathFailureReason(path);
+    if (!reason.isEmpty() || !file)
+        return reason;
     if (file->error() == QFileDevice::ResourceError)
         return QStringLiteral("磁盘已满。");
     return QStringLiteral("写文件时出错（%1）。").arg(file->errorString());
+}
+
+QString WriteFailureReason(const QString& path, int error) {
+    if (error == fsio::kNotRegularFile)
+        return NotRegularFileReason();
+    const QString reason = PathFailureReason(path);
+    if (!reason.isEmpty())
+        return reason;
+    switch (error) {
+    case 0:
+        return {};
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("磁盘已满。");
+    case EFBIG:
+        return QStringLiteral("文件超出了允许写入的大小。");
+    default:
+        return QStringLiteral("写文件时出错（%1）。").arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
 }
 
 } // namespace ui

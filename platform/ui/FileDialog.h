@@ -53,7 +53,12 @@ void RememberFolderOf(const QString& path);
 // Why a file could not be written to `path`, as the user can act on it: a folder of that name, a
 // missing folder, a read-only file or folder, a full disk; else `file`'s own error, or an empty
 // text when nothing is known.
+// A target that exists and is not a regular file is named as such.
 QString WriteFailureReason(const QString& path, const QFileDevice* file = nullptr);
+// The same for a failure of fsio::WholeFile: `error` is its Error() (0: nothing known).
+QString WriteFailureReason(const QString& path, int error);
+// Why a device, a pipe or a socket is not written to.
+QString NotRegularFileReason();
 
 // Replaces the service; nullptr restores the on-screen dialog. The caller keeps ownership.
 void SetFileDialogService(FileDialogService* service);

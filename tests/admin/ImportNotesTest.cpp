@@ -10,10 +10,13 @@
 #include "admin/ScoreSheet.h"
 #include "admin/StudentRoster.h"
 #include "platform/ui/FileDialog.h"
+#include "tests/common/Fifo.h"
+#include "tests/common/FileSizeLimit.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -256,6 +259,42 @@ TEST_F(ImportNotes, TheResultShowsTwoHundredRowsAndCopiesAndSavesThemAll) {
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(saved.readAll()), admin::ImportReportText(count, -1));
     EXPECT_EQ(files.ProposedNames(), QStringList{"导入结果.txt"});
+
+    // A disk that fills part-way through the save: the user is told why, and the list saved
+    // before keeps every byte.
+    const QString earlier = dir.filePath("旧结果.txt");
+    QFile old(earlier);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the list saved before\n");
+    old.close();
+    const QByteArray before = other_process::Bytes(earlier);
+    const qint64 size = saved.size();
+    testwarnings::AllowWarning notSaved("import result not saved to");
+    for (const rlim_t limit : {rlim_t(0), rlim_t(4096), rlim_t(size - 1)}) {
+        SCOPED_TRACE(limit);
+        const QByteArray told = other_process::WithFileSizeLimit(limit, [&] {
+            boxes->Clear();
+            files.SetNextSaveAnswer(earlier);
+            Click(dlg, CImportResultDlg::IDC_SAVE);
+            return BoxTexts().join(u'|').toUtf8();
+        });
+        EXPECT_EQ(QString::fromUtf8(told),
+                  "对不起，导入结果没有保存到“" + earlier + "”：文件超出了允许写入的大小。");
+        EXPECT_EQ(other_process::Bytes(earlier), before);
+    }
+    // A device or a pipe is refused, without waiting for a reader.
+    const QString fifo = dir.filePath("管道.txt");
+    FifoGuard guard(fifo);
+    ASSERT_TRUE(guard.Made());
+    for (const QString& target : {QStringLiteral("/dev/full"), QStringLiteral("/dev/null"), fifo}) {
+        boxes->Clear();
+        files.SetNextSaveAnswer(target);
+        Click(dlg, CImportResultDlg::IDC_SAVE);
+        EXPECT_EQ(BoxTexts(),
+                  QStringList{"对不起，导入结果没有保存到“" + target + "”：" + ui::NotRegularFileReason()});
+    }
+    EXPECT_FALSE(guard.Released());
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
 
     if (const QString png = qEnvironmentVariable("VELTORA_IMPORT_RESULT_PNG"); !png.isEmpty())
         dlg.grab().save(png);

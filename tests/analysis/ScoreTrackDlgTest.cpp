@@ -352,7 +352,8 @@ TEST_F(ScoreTrackDlgTest, SaveWritesTheChartAsABitmap) {
     files.SetNextSaveAnswer(m_dir.filePath(QStringLiteral("missing/chart.bmp")));
     ExpectWarning failed(QStringLiteral("chart not saved"));
     Click(*dlg, CScoreTrackDlg::IDC_SAVE);
-    EXPECT_EQ(boxes->Texts(), QStringList{QStringLiteral("对不起，图片保存失败！")});
+    EXPECT_EQ(boxes->Texts(), QStringList{"对不起，图片保存失败！\n“" + m_dir.filePath("missing/chart.bmp") +
+                                          "”：文件夹“" + m_dir.filePath("missing") + "”不存在。"});
     EXPECT_EQ(boxes->Boxes().at(0).caption, QStringLiteral("信息提示"));
 
     auto classDlg = Open(1);

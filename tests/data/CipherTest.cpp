@@ -2,6 +2,7 @@
 #include "data/TextCipher.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Sound.h"
+#include "tests/common/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -409,6 +410,21 @@ TEST_F(CipherFileTest, NameAndOpenErrors) {
     Write(Path("short"), "tiny");
     ExpectError([&] { c.DecryptFile(Path("short"), Path("out")); },
                 "FileCrypt ERROR: File " + Path("short") + " cannot be Correctly Decrypted!");
+
+    // A device is not written to; a disk that fills leaves the earlier output as it was.
+    ExpectError([&] { c.EncryptFile(Path("plain"), "/dev/full"); },
+                "FileCrypt ERROR: Cannot open File /dev/full");
+    Write(Path("keep"), "keep me");
+    const QByteArray told = other_process::WithFileSizeLimit(20, [&]() -> QByteArray {
+        try {
+            c.EncryptFile(Path("plain"), Path("keep"));
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "written";
+    });
+    EXPECT_EQ(told.toStdString(), "FileCrypt ERROR: Cannot write File " + Path("keep"));
+    EXPECT_EQ(Read(Path("keep")), "keep me");
 }
 
 // ------------------------------------------------------------------------------------------

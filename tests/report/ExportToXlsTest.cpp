@@ -118,11 +118,15 @@ TEST_F(ExportTest, AFolderThatCannotTakeTheFileShowsTheErrorOnly) {
     plain.close();
     const TableSource grid({{"a"}, {"1"}});
     // A folder path through a plain file fails even for root, unlike file permissions.
-    for (const QString& folder : {dir.filePath("plain"), dir.filePath("missing")}) {
+    const std::pair<QString, QString> folders[] = {
+        {dir.filePath("plain"), "“" + dir.filePath("plain") + "”不是文件夹。"},
+        {dir.filePath("missing"), "文件夹“" + dir.filePath("missing") + "”不存在。"},
+    };
+    for (const auto& [folder, reason] : folders) {
         boxes.Clear();
         EXPECT_TRUE(ExportToXls(nullptr, grid, "", folder).isEmpty());
         ASSERT_EQ(boxes.Boxes().size(), 1u);
-        EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("报表输出到EXCEL出现错误！"));
+        EXPECT_EQ(boxes.Boxes()[0].text, "报表输出到EXCEL出现错误！\n" + reason);
         EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("信息提示"));
         EXPECT_EQ(boxes.Boxes()[0].type, ui::MB_OK | ui::MB_ICONERROR);
     }
@@ -141,7 +145,7 @@ TEST_F(ExportTest, AWriteFailingPartWayRemovesTheFile) {
     std::signal(SIGXFSZ, SIG_DFL);
     EXPECT_TRUE(written.isEmpty());
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("报表输出到EXCEL出现错误！"));
-    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("报表输出到EXCEL出现错误！\n文件超出了允许写入的大小。"));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(opened.isEmpty());
 }

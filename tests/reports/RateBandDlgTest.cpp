@@ -432,11 +432,17 @@ TEST_F(RateBandDlgTest, ChartsShowTheChosenClassAndAreSavedAsBitmaps) {
     EXPECT_EQ(f.read(2), QByteArray("BM"));
     EXPECT_TRUE(boxes->Boxes().empty());
 
-    // A picture that cannot be written is reported.
-    files.SetNextSaveAnswer(m_dir.filePath(QStringLiteral("missing/chart.bmp")));
+    // A picture that cannot be written is reported with the reason; a device is not written to.
+    const QString missing = m_dir.filePath(QStringLiteral("missing"));
+    files.SetNextSaveAnswer(missing + QStringLiteral("/chart.bmp"));
+    files.SetNextSaveAnswer(QStringLiteral("/dev/null"));
     ExpectWarning failed(QStringLiteral("chart not saved"));
     Click(*dlg, CScoreBandReportDlg::IDC_PRINT);
-    EXPECT_EQ(boxes->Texts(), QStringList{QStringLiteral("对不起，图像保存失败！")});
+    Click(*dlg, CScoreBandReportDlg::IDC_PRINT);
+    EXPECT_EQ(
+        boxes->Texts(),
+        (QStringList{"对不起，图像保存失败！\n“" + missing + "/chart.bmp”：文件夹“" + missing + "”不存在。",
+                     "对不起，图像保存失败！\n“/dev/null”：" + ui::NotRegularFileReason()}));
 }
 
 TEST_F(RateBandDlgTest, ClassBandsReturnToTheTableAndAskForTheClass) {

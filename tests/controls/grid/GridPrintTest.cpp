@@ -3,6 +3,7 @@
 #include "controls/grid/ViewPrintPreview.h"
 #include "platform/report/Output.h"
 #include "platform/text/Gbk.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalRunner.h"
 #include "report/GridPrint.h"
@@ -307,6 +308,10 @@ TEST(GridTextFile, FailuresReportAndLeaveTheGrid) {
     QTemporaryDir dir;
     const QString path = dir.filePath("grid.txt");
     ASSERT_TRUE(grid.Save(path, ','));
+    // A device is not written to, and the box says why.
+    boxes.Clear();
+    EXPECT_FALSE(grid.Save("/dev/full", ','));
+    EXPECT_EQ(boxes.Texts(), QStringList{"Unable to save grid list\n" + ui::NotRegularFileReason()});
     CGridCtrl virt(2, 2, 1, 0);
     virt.SetVirtualMode(true);
     const int rows = virt.GetRowCount();

@@ -1,6 +1,7 @@
 #include "platform/report/PreviewDialog.h"
 #include "platform/report/Document.h"
 #include "platform/report/Output.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalRunner.h"
 
@@ -214,7 +215,6 @@ TEST(PreviewDialog, PrintsEveryPageThroughThePrintDialogAndCloses) {
 TEST(PreviewDialog, APrintThatCannotBeWrittenSaysWhyAndTheDialogStaysOpen) {
     ui::SetQtDialogRunner([](QDialog&) { return int(QDialog::Accepted); });
     ui::ScriptedMessageBoxes boxes;
-    const testwarnings::ExpectWarning refused(QStringLiteral("QPainter::begin(): Returned false"));
     Fixture f;
     f.dialog->show();
     const QString missing = f.dir.filePath(QStringLiteral("无此文件夹"));
@@ -222,6 +222,7 @@ TEST(PreviewDialog, APrintThatCannotBeWrittenSaysWhyAndTheDialogStaysOpen) {
         {missing + QStringLiteral("/print.pdf"),
          QStringLiteral("文件夹“%1”不存在。").arg(QDir::toNativeSeparators(missing))},
         {f.dir.path(), QStringLiteral("这是一个文件夹的名字。")},
+        {QStringLiteral("/dev/full"), ui::NotRegularFileReason()},
     };
     for (const auto& [path, reason] : unwritable) {
         boxes.Clear();

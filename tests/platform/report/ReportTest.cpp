@@ -3,17 +3,23 @@
 #include "platform/com/Registry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FileGuard.h"
+#include "platform/file/WholeFile.h"
 #include "platform/report/Document.h"
 #include "platform/report/LabelTemplate.h"
 #include "platform/report/Output.h"
 #include "platform/text/Gbk.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 
+#include "tests/common/Fifo.h"
+#include "tests/common/FileSizeLimit.h"
 #include "tests/common/OtherProcess.h"
 #include "tests/common/Warnings.h"
 #include "tests/platform/report/PdfText.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -371,6 +377,78 @@ TEST(Document, NothingIsPrintedOverNorTemplatedFromTheOpenDatabase) {
     EXPECT_TRUE(other_process::SessionReadLockHeld(database));
 }
 
+TEST(Document, APdfCutShortByAFillingDiskIsReportedAndTheEarlierFileKept) {
+    QTemporaryDir dir;
+    Recordset records;
+    const ReportDefinition def = WideTable(4, 180, records);
+    Document doc(def, records);
+    const QString whole = dir.filePath("whole.pdf");
+    ASSERT_TRUE(doc.WritePdf(whole));
+    ASSERT_GE(doc.PageCount(), 5);
+    const qint64 size = QFileInfo(whole).size();
+    const QString path = dir.filePath("report.pdf");
+    Recordset fewer;
+    const ReportDefinition short_ = WideTable(4, 3, fewer);
+    Document earlier(short_, fewer);
+    ASSERT_TRUE(earlier.WritePdf(path));
+    const QByteArray before = other_process::Bytes(path);
+    ASSERT_NE(before.size(), size);
+
+    for (const rlim_t limit :
+         {rlim_t(0), rlim_t(1000), rlim_t(size / 4), rlim_t(size / 2), rlim_t(size - 1)}) {
+        SCOPED_TRACE(limit);
+        // As VELTORA_REPORT_PDF prints: the output lists what it wrote and tells what it did not.
+        const QByteArray answer = other_process::WithFileSizeLimit(limit, [&] {
+            ui::ScriptedMessageBoxes boxes;
+            PdfOutput output(path);
+            const bool printed = output.Print(doc, false);
+            return (QString::number(printed) + u'|' + QString::number(output.Written().size()) + u'|' +
+                    boxes.Texts().join(u'|'))
+                .toUtf8();
+        });
+        EXPECT_EQ(QString::fromUtf8(answer),
+                  "0|0|打印没有完成：无法写入文件“" + path + "”：文件超出了允许写入的大小。");
+        EXPECT_EQ(other_process::Bytes(path), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{"report.pdf", "whole.pdf"}));
+    }
+    // With room for it the whole file takes the earlier one's place.
+    ui::ScriptedMessageBoxes boxes;
+    PdfOutput output(path);
+    EXPECT_TRUE(output.Print(doc, false));
+    EXPECT_EQ(output.Written(), QStringList{path});
+    EXPECT_EQ(QFileInfo(path).size(), size);
+    EXPECT_TRUE(boxes.Texts().isEmpty());
+}
+
+TEST(Document, APdfPrintToADeviceOrAPipeIsRefusedWithoutWaiting) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.pdf");
+    FifoGuard guard(fifo);
+    ASSERT_TRUE(guard.Made());
+    Recordset records;
+    const ReportDefinition def = WideTable(2, 3, records);
+    Document doc(def, records);
+    for (const QString& device : {QStringLiteral("/dev/full"), QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(device.toStdString());
+        EXPECT_FALSE(doc.WritePdf(device));
+        EXPECT_EQ(doc.LastWriteError(), fsio::kNotRegularFile);
+        EXPECT_EQ(WriteFailureText(device, doc.LastWriteError()),
+                  "打印没有完成：无法写入文件“" + device + "”：" + ui::NotRegularFileReason());
+    }
+    // As VELTORA_REPORT_PDF prints to a pipe of that name.
+    ui::ScriptedMessageBoxes boxes;
+    PdfOutput output(fifo);
+    EXPECT_FALSE(output.Print(doc, false));
+    EXPECT_TRUE(output.Written().isEmpty());
+    EXPECT_EQ(boxes.Texts(),
+              QStringList{"打印没有完成：无法写入文件“" + fifo + "”：" + ui::NotRegularFileReason()});
+    EXPECT_FALSE(guard.Released());
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"pipe.pdf"});
+}
+
 TEST(Document, ATooWideTableTurnsToLandscapeAndSplitsRepeatingTheFirstColumn) {
     if (!HavePdfToText())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
@@ -429,7 +507,6 @@ TEST(ReportPdf, HoldsTitleCaptionsAndPageFooters) {
     }
     EXPECT_TRUE(PdfText(path, 1).contains("r1c0"));
     EXPECT_TRUE(PdfText(path, 3).contains("r100c2"));
-    ExpectWarning unwritable("QPainter::begin(): Returned false");
     EXPECT_FALSE(report->ExportPdf(dir.filePath("missing/dir/r.pdf")));
 }
 
