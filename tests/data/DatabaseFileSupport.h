@@ -5,17 +5,14 @@
 #include "data/DataFiles.h"
 #include "data/Schema.h"
 #include "platform/db/Connection.h"
-#include "platform/db/OpenGuard.h"
 #include "platform/db/Transaction.h"
+#include "tests/common/PastGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace datafiles_test {
 
@@ -29,17 +26,8 @@ inline void WriteFile(const QString& path, const QByteArray& content, const QDat
     }
 }
 
-// Also a file of a connection the test has open (the bytes a kill would leave): read past the
-// program's guard on the database's files, as only a test may.
 inline QByteArray ReadFile(const QString& path) {
-    const int fd = veltora_open_past_guard(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC, 0);
-    QFile f;
-    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
-        return {};
-    }
-    return f.readAll();
+    return past_guard::ReadFile(path);
 }
 
 // The start-up reconciliation of the program's folder, its session lock let go at once (no
