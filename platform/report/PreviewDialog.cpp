@@ -444,9 +444,15 @@ void PreviewDialog::PrintDocument() {
     dialog.setMinMax(1, m_pages);
     const int chosen = ExecPrintDialog(dialog);
     if (chosen == kSavePdf) {
-        // Written, the preview has done its work; else it stays open to try again.
-        if (SaveAsPdf(this, m_document, m_printer.docName()) == PdfSaved::kWritten)
+        // Written, the preview has done its work; else it stays open to try again, shown as the
+        // document is laid out for its printer.
+        const PdfSaved saved = SaveAsPdf(this, m_document, m_printer.docName());
+        if (saved == PdfSaved::kWritten) {
             accept();
+        } else if (saved == PdfSaved::kFailed) {
+            LayOut();
+            ApplyFit();
+        }
         return;
     }
     if (chosen != QDialog::Accepted)

@@ -238,6 +238,17 @@ TEST(PreviewDialog, ThePrintDialogPrintsToPrintersOnlyAndSavesAPdfThroughTheProg
     EXPECT_TRUE(buttons.contains(QStringLiteral("保存为PDF…")));
     EXPECT_EQ(files.ProposedNames(), QStringList{QStringLiteral("预览.pdf")});
     EXPECT_TRUE(f.dialog->isVisible());
+    // A file that cannot be written says why; the preview stays, its pages as they were.
+    {
+        const testwarnings::ExpectWarning refused(QStringLiteral("QPainter::begin(): Returned false"));
+        files.SetNextSaveAnswer(f.dir.filePath(QStringLiteral("无此文件夹/保存.pdf")));
+        f.Tool("打印…")->trigger();
+    }
+    ASSERT_EQ(boxes.Texts().size(), 1);
+    EXPECT_TRUE(boxes.Texts()[0].startsWith(QStringLiteral("打印没有完成：无法写入文件")));
+    EXPECT_TRUE(f.dialog->isVisible());
+    EXPECT_EQ(f.dialog->PageCount(), 5);
+    boxes.Clear();
     const QString pdf = f.dir.filePath(QStringLiteral("保存.pdf"));
     files.SetNextSaveAnswer(pdf);
     f.Tool("打印…")->trigger();
