@@ -284,6 +284,53 @@ int creat64(const char* path, mode_t mode) {
     return GuardedOpenAt(AT_FDCWD, path, O_CREAT | O_WRONLY | O_TRUNC, mode);
 }
 
+/* The standard library's own fopen opens without the calls above: the same door, then a stream on
+ * the descriptor it gave. */
+typedef FILE* (*FopenCall)(const char*, const char*);
+static _Atomic(FopenCall) g_systemFopen;
+
+static FILE* GuardedFopen(const char* path, const char* mode) {
+    if (atomic_load_explicit(&g_count, memory_order_acquire) == 0 || !path || !mode) {
+        FopenCall call = atomic_load_explicit(&g_systemFopen, memory_order_acquire);
+        if (!call) {
+            call = (FopenCall)dlsym(RTLD_NEXT, "fopen64");
+            if (!call)
+                call = (FopenCall)dlsym(RTLD_NEXT, "fopen");
+            if (!call) {
+                errno = ENOSYS;
+                return NULL;
+            }
+            atomic_store_explicit(&g_systemFopen, call, memory_order_release);
+        }
+        return call(path, mode);
+    }
+    int flags;
+    switch (mode[0]) {
+    case 'r': flags = O_RDONLY; break;
+    case 'w': flags = O_WRONLY | O_CREAT | O_TRUNC; break;
+    case 'a': flags = O_WRONLY | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return NULL;
+    }
+    for (const char* c = mode + 1; *c && *c != ','; ++c) {
+        if (*c == '+')
+            flags = (flags & ~(O_RDONLY | O_WRONLY)) | O_RDWR;
+        else if (*c == 'e')
+            flags |= O_CLOEXEC;
+        else if (*c == 'x')
+            flags |= O_EXCL;
+    }
+    const int fd = GuardedOpenAt(AT_FDCWD, path, flags, 0666);
+    if (fd < 0)
+        return NULL;
+    FILE* stream = fdopen(fd, mode);
+    if (!stream)
+        CloseKeepingErrno(fd);
+    return stream;
+}
+
+FILE* fopen(const char* path, const char* mode) { return GuardedFopen(path, mode); }
+FILE* fopen64(const char* path, const char* mode) { return GuardedFopen(path, mode); }
+
 int veltora_open_past_guard(const char* path, int flags, mode_t mode) {
     return SystemOpenAt(AT_FDCWD, path, flags, mode);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The program's door to the file system. The program defines open, open64, openat and openat64
-// (and their checked forms) itself, so that every open by any code in the process, Qt's file
+// (and their checked forms, creat and fopen) itself, so that every open by any code in the process, Qt's file
 // dialogs and every library included, passes here first; a file of an open database (its file,
 // journal, -wal, -shm, and the names kept from writes) is refused with EACCES under any name or
 // link. Opening and closing a descriptor of such a file would drop every record lock the process

@@ -14,6 +14,11 @@
 
 #include <fcntl.h>
 #include <cerrno>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <vector>
+#include <utility>
 
 #include <unistd.h>
 
@@ -142,6 +147,11 @@ TEST_F(FileGuard, NoOpenInTheProcessButSQLitesReachesTheFilesAndTheLocksStayHeld
                                 dir.filePath("other/save.bmp")})
         EXPECT_EQ(OpenError(name, O_WRONLY | O_CREAT), EACCES) << name.toStdString();
     EXPECT_EQ(OpenError("save.bmp", O_WRONLY | O_CREAT, folder), EACCES);
+    // The standard library's streams too.
+    errno = 0;
+    EXPECT_EQ(std::fopen(QFile::encodeName(dir.filePath("other/picture.jpg")).constData(), "rb"), nullptr);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(std::fopen(QFile::encodeName(twin).constData(), "a+"), nullptr);
     EXPECT_FALSE(QFile::exists(path + "-journal"));
     EXPECT_FALSE(QFile::exists(twin));
     // Qt's own readers meet the same door: a file dialog guessing the type of what it lists.
@@ -162,6 +172,18 @@ TEST_F(FileGuard, NoOpenInTheProcessButSQLitesReachesTheFilesAndTheLocksStayHeld
     EXPECT_EQ(OpenError(dir.filePath("other/new.txt"), O_WRONLY | O_CREAT | O_EXCL), 0);
     EXPECT_EQ(OpenError(dir.filePath("other/new.txt"), O_WRONLY | O_CREAT | O_EXCL), EEXIST);
     EXPECT_EQ(OpenError(dir.filePath("other/new.txt"), O_RDWR | O_TRUNC), 0);
+    const QByteArray newName = QFile::encodeName(dir.filePath("other/new.txt"));
+    for (const auto& [mode, text] : {std::pair{"w", "one"}, std::pair{"a", "two"}}) {
+        FILE* stream = std::fopen(newName.constData(), mode);
+        ASSERT_NE(stream, nullptr) << mode;
+        EXPECT_GE(std::fputs(text, stream), 0);
+        EXPECT_EQ(std::fclose(stream), 0);
+    }
+    FILE* stream = std::fopen(newName.constData(), "r+e");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(std::fgetc(stream), 'o');
+    std::fclose(stream);
+    EXPECT_EQ(other_process::Bytes(dir.filePath("other/new.txt")), "onetwo");
     EXPECT_EQ(OpenError(dir.filePath("other/none.txt"), O_RDONLY), ENOENT);
     EXPECT_EQ(OpenError(dir.filePath("other/picture.jpg"), O_RDONLY | O_NOFOLLOW), ELOOP);
     EXPECT_EQ(OpenError(dir.filePath("other"), O_RDONLY | O_DIRECTORY), 0);
@@ -177,6 +199,35 @@ TEST_F(FileGuard, NoOpenInTheProcessButSQLitesReachesTheFilesAndTheLocksStayHeld
     EXPECT_EQ(OpenError(path, O_RDONLY), 0);
     EXPECT_EQ(OpenError(twin, O_WRONLY | O_CREAT), 0);
     ::close(folder);
+}
+
+TEST_F(FileGuard, OpensInOtherThreadsMeetTheGuardWhileConnectionsComeAndGo) {
+    QFile plain(dir.filePath("other/plain.txt"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    std::atomic<bool> stop{false};
+    std::atomic<int> failed{0}, reached{0};
+    std::vector<std::thread> openers;
+    for (int i = 0; i < 4; ++i)
+        openers.emplace_back([&] {
+            while (!stop) {
+                if (OpenError(dir.filePath("other/plain.txt"), O_RDONLY) != 0)
+                    ++failed;
+                if (OpenError(dir.filePath("veltora.mdb-wal"), O_RDONLY) != EACCES)
+                    ++reached;
+            }
+        });
+    const QString other = dir.filePath("other/second.db");
+    for (int i = 0; i < 100; ++i) {
+        db::Connection second;
+        second.OpenFile(other, {}, true);
+    }
+    stop = true;
+    for (std::thread& t : openers)
+        t.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(reached, 0);
+    EXPECT_TRUE(other_process::SessionReadLockHeld(path));
 }
 
 } // namespace
