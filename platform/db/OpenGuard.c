@@ -94,6 +94,20 @@ static int Guarded(const struct stat* file, const struct stat* folder, const cha
     }
 }
 
+/* Writes `number` (not negative) after the text in `text`, as a signal handler may. */
+static void AppendNumber(char* text, int number) {
+    char digits[16];
+    int count = 0;
+    do {
+        digits[count++] = (char)('0' + number % 10);
+        number /= 10;
+    } while (number > 0 && count < (int)sizeof digits);
+    char* end = text + strlen(text);
+    while (count > 0)
+        *end++ = digits[--count];
+    *end = '\0';
+}
+
 /* An existing file, held by `held` (O_PATH): refused, or opened through that very descriptor so
  * that a name repointed meanwhile cannot lead elsewhere. */
 static int OpenHeld(int held, int folder, const char* path, int flags, mode_t mode) {
@@ -117,8 +131,8 @@ static int OpenHeld(int held, int folder, const char* path, int flags, mode_t mo
         close(held);
         return SystemOpenAt(folder, path, flags, mode);
     }
-    char proc[48];
-    snprintf(proc, sizeof proc, "/proc/self/fd/%d", held);
+    char proc[48] = "/proc/self/fd/";
+    AppendNumber(proc, held);
     int fd = SystemOpenAt(AT_FDCWD, proc, flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW), mode);
     if (fd < 0 && errno == ENOENT)
         fd = SystemOpenAt(folder, path, flags, mode); /* no /proc: the name once more */
