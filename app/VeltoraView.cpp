@@ -26,6 +26,7 @@
 #include "platform/db/FileGuard.h"
 #include "platform/drensil/Drensil.h"
 #include "platform/log/Log.h"
+#include "platform/report/Output.h"
 #include "platform/res/StringTable.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -522,14 +523,15 @@ void CVeltoraView::OnFilePrint() {
     ui::PostMessage(MainFrame(), WM_PRINTGRID, 0, 0);
 }
 
-void CVeltoraView::PrintTo(QPrinter& printer) {
+bool CVeltoraView::PrintTo(QPrinter& printer) {
     QPainter dc;
     if (!dc.begin(&printer))
-        return;
+        return false;
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     dc.setWindow(rect());
     dc.setViewport(QRect(QPoint(0, 0), page.size()));
     OnDraw(dc);
+    return dc.end();
 }
 
 void CVeltoraView::OnFilePrintDirect() {
@@ -541,5 +543,16 @@ void CVeltoraView::OnFilePrintPreview() {
     QPrinter printer;
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintTo(*p); });
+    // Its print dialog prints to printers only; a PDF file is chosen in the program's own dialog.
+    report::KeepPrintToFileOff(preview, [this, &preview] {
+        const QString path = report::ChoosePdfFile(&preview, {});
+        if (path.isEmpty())
+            return;
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(path);
+        if (!PrintTo(pdf))
+            report::SayPrintFailed(&preview, pdf);
+    });
     ui::ExecDialog(preview);
 }

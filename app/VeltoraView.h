@@ -117,7 +117,8 @@ private:
                                 data::ReadRefusal* kind = nullptr);
     void ShowMessage(int stringId, unsigned type);
     void RunPercentCommand(int mode);
-    void PrintTo(QPrinter& printer);
+    // False when the pages could not be made (the printer or the file refused them).
+    bool PrintTo(QPrinter& printer);
 
     QString m_strText;
     QString m_strCaption;

@@ -1,5 +1,6 @@
 #include "data/SessionLock.h"
 
+#include "platform/db/OpenGuard.h"
 #include "platform/log/Log.h"
 
 #include <QCryptographicHash>
@@ -118,12 +119,13 @@ void SessionLock::Acquire(const QString& databasePath) {
     Release();
     const QByteArray path = QFile::encodeName(databasePath);
     // Opened for writing, as an exclusive lock needs; never created (no file, nothing to guard).
-    int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+    // Past the guard on the database's files: this descriptor stays open as long as SQLite's.
+    int fd = veltora_open_past_guard(path.constData(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
         // No connection of this process can write the file either, and that is the reason to
         // tell, not the lock. Held shared all the same, should the connection open it after all.
         m_readOnly = true;
-        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        fd = veltora_open_past_guard(path.constData(), O_RDONLY | O_CLOEXEC, 0);
     }
     if (fd < 0) {
         m_unavailable = errno != ENOENT && !m_readOnly;

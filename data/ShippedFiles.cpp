@@ -62,8 +62,13 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes, 
     // The name may have been replaced since: opened without blocking (a FIFO would wait for a
     // writer) and checked again on what was opened.
     const Descriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (file.fd < 0)
-        return refuse(ReadRefusal::Unreadable, qt_error_string(errno));
+    if (file.fd < 0) {
+        const int error = errno;
+        // The name now leads to a file of the open database: the program's open refused it.
+        if (error == EACCES && db::IsDatabaseFile(path, db::FileUse::kRead))
+            return refuse(ReadRefusal::DatabaseFile, db::DatabaseFileRefusal());
+        return refuse(ReadRefusal::Unreadable, qt_error_string(error));
+    }
     struct stat status {};
     if (::fstat(file.fd, &status) != 0)
         return refuse(ReadRefusal::Unreadable, qt_error_string(errno));

@@ -3,6 +3,7 @@
 #include "platform/db/FileGuard.h"
 #include "platform/db/Functions.h"
 #include "platform/db/Journal.h"
+#include "platform/db/OpenGuard.h"
 #include "platform/log/Log.h"
 
 #include <QByteArray>
@@ -554,6 +555,9 @@ void Connection::OpenFile(const QString& path, const QString& password, bool cre
                           QStringLiteral("the folder of the database is read-only: ") + info.absolutePath());
     }
 
+    // SQLite alone opens the database's files: every other open in the process is refused them.
+    static const bool routed = (veltora_route_sqlite_opens_past_guard(), true);
+    (void)routed;
     sqlite3* handle = nullptr;
     // A connection belongs to one thread at a time, so SQLite's per-call locking is dead weight
     // (it costs a fifth of the time of reading a large result).

@@ -1,6 +1,8 @@
 #include "platform/db/FileGuard.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/OpenGuard.h"
+#include "platform/log/Log.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,6 +72,16 @@ bool Matches(const QString& name, const QString& resolved, const std::optional<I
     return identity && IdentityOf(name) == identity;
 }
 
+// Every open of the process refuses the file under `name`, and where a link there leads.
+void GuardOpens(const void* owner, const QString& name, bool keepIdentity) {
+    QStringList names{name};
+    if (const QString resolved = ResolvedName(name); resolved != name)
+        names << resolved;
+    for (const QString& each : names)
+        if (!veltora_guard_open_of(owner, QFile::encodeName(each).constData(), keepIdentity ? 1 : 0))
+            qCWarning(vlog::db) << "cannot guard the opens of" << each;
+}
+
 } // namespace
 
 QString DatabaseFileRefusal() {
@@ -110,19 +122,25 @@ void GuardDatabaseFiles(const void* owner, const QString& databasePath, const QS
     }
     const std::lock_guard lock(RegistryMutex());
     std::erase_if(Registry(), [owner](const Guarded& g) { return g.owner == owner; });
+    veltora_unguard_opens_of(owner);
+    for (const QString& name : guarded.names)
+        GuardOpens(owner, name, name == databasePath || name == sqlitePath);
     Registry().push_back(std::move(guarded));
 }
 
 void GuardWrittenName(const void* owner, const QString& path) {
     const std::lock_guard lock(RegistryMutex());
     for (Guarded& guarded : Registry())
-        if (guarded.owner == owner && !guarded.writtenNames.contains(path))
+        if (guarded.owner == owner && !guarded.writtenNames.contains(path)) {
             guarded.writtenNames << path;
+            GuardOpens(owner, path, false);
+        }
 }
 
 void UnguardDatabaseFiles(const void* owner) {
     const std::lock_guard lock(RegistryMutex());
     std::erase_if(Registry(), [owner](const Guarded& g) { return g.owner == owner; });
+    veltora_unguard_opens_of(owner);
 }
 
 } // namespace db

@@ -1,5 +1,6 @@
 #include "platform/report/Output.h"
 
+#include "platform/db/FileGuard.h"
 #include "platform/report/Document.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/ui/FileDialog.h"
@@ -7,13 +8,19 @@
 #include "platform/ui/ModalRunner.h"
 
 #include <QApplication>
+#include <QAction>
+#include <QChildEvent>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
+#include <QToolBar>
 
 #include <memory>
 
@@ -57,7 +64,10 @@ public:
         if (showPrintDialog) {
             QPrintDialog dialog(&printer, QApplication::activeWindow());
             dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-            if (ui::ExecDialog(dialog) != QDialog::Accepted)
+            const int chosen = ExecPrintDialog(dialog);
+            if (chosen == kSavePdf)
+                return SaveAsPdf(QApplication::activeWindow(), document, printer.docName()) != PdfSaved::kFailed;
+            if (chosen != QDialog::Accepted)
                 return true;
         }
         if (document.Print(printer))
@@ -90,7 +100,63 @@ private:
 OutputService* g_service = nullptr;
 PageProgress* g_progress = nullptr;
 
+// Turns printing to a file off in the print dialog a print preview makes of its own, as a child,
+// when its print button is pressed: the dialog is met while it builds its widgets, before it shows.
+class PrintToFileOff : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded) {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(watched)) {
+                dialog->setOption(QAbstractPrintDialog::PrintToFile, false);
+            } else if (watched == parent()) {
+                // Not yet a print dialog: its own children are added once it is one.
+                QObject* child = static_cast<QChildEvent*>(event)->child();
+                if (child->isWidgetType())
+                    child->installEventFilter(this);
+            }
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+int ExecPrintDialog(QPrintDialog& dialog) {
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        QPushButton* pdf = buttons->addButton(QStringLiteral("保存为PDF…"), QDialogButtonBox::ActionRole);
+        QObject::connect(pdf, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(kSavePdf); });
+    }
+    return ui::ExecDialog(dialog);
+}
+
+void KeepPrintToFileOff(QPrintPreviewDialog& preview, const std::function<void()>& savePdf) {
+    preview.installEventFilter(new PrintToFileOff(&preview));
+    if (auto* tools = preview.findChild<QToolBar*>()) {
+        QAction* pdf = tools->addAction(QStringLiteral("保存为PDF…"));
+        QObject::connect(pdf, &QAction::triggered, &preview, [savePdf] { savePdf(); });
+    }
+}
+
+QString ChoosePdfFile(QWidget* parent, const QString& proposedName) {
+    const QString name = proposedName.isEmpty() ? QStringLiteral("报表") : proposedName;
+    return ui::GetSaveFileName(parent, QStringLiteral("PDF 文件 (*.pdf)|*.pdf||"),
+                               name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? name
+                                                                                         : name + QLatin1String(".pdf"));
+}
+
+PdfSaved SaveAsPdf(QWidget* parent, Document& document, const QString& proposedName) {
+    const QString path = ChoosePdfFile(parent, proposedName);
+    if (path.isEmpty())
+        return PdfSaved::kCancelled;
+    if (document.WritePdf(path))
+        return PdfSaved::kWritten;
+    SayPrintFailed(parent, WriteFailureText(path, document.LastWriteError()));
+    return PdfSaved::kFailed;
+}
 
 QString WriteFailureText(const QString& path, int error) {
     const QString reason = ui::WriteFailureReason(path, error);
@@ -109,6 +175,10 @@ void SayPrintFailed(QWidget* parent, const QString& text) {
 }
 
 void SayPrintFailed(QWidget* parent, const QPrinter& printer, int error) {
+    // A file of the open database is refused before anything is printed, and the refusal is
+    // the one box the user sees.
+    if (db::IsDatabaseFile(printer.outputFileName(), db::FileUse::kWrite))
+        return;
     SayPrintFailed(parent, PrintFailureText(printer, error));
 }
 
@@ -157,7 +227,8 @@ bool PdfOutput::Write(Document& document) {
         path = QDir(m_target).filePath(QStringLiteral("report-%1.pdf").arg(m_written.size() + 1));
     }
     if (!document.WritePdf(path)) {
-        SayPrintFailed(QApplication::activeWindow(), WriteFailureText(path, document.LastWriteError()));
+        if (!db::IsDatabaseFile(path, db::FileUse::kWrite)) // refused: said already
+            SayPrintFailed(QApplication::activeWindow(), WriteFailureText(path, document.LastWriteError()));
         return false;
     }
     m_written << path;

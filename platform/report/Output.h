@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QPrintDialog;
+class QPrintPreviewDialog;
 class QPrinter;
 class QWidget;
 
@@ -30,6 +34,20 @@ QString PrintFailureText(const QPrinter& printer, int error = 0);
 // Shows such a text in a message box over `parent`.
 void SayPrintFailed(QWidget* parent, const QString& text);
 void SayPrintFailed(QWidget* parent, const QPrinter& printer, int error = 0);
+
+// The system's print dialog without its printing to a file (the file chooser it opens is not the
+// program's: it lists a folder by opening its files), with a 保存为PDF… button instead. Answers
+// QDialog::Accepted (print), QDialog::Rejected, or kSavePdf.
+inline constexpr int kSavePdf = 2;
+int ExecPrintDialog(QPrintDialog& dialog);
+// The same for the print dialog a print preview opens from its print button, and 保存为PDF… on
+// the preview's tool bar, which calls `savePdf`.
+void KeepPrintToFileOff(QPrintPreviewDialog& preview, const std::function<void()>& savePdf);
+// 保存为PDF: the PDF file's name, chosen in the program's own save dialog; empty when cancelled.
+QString ChoosePdfFile(QWidget* parent, const QString& proposedName);
+// Writes `document` to a PDF file chosen there; kFailed after saying why it cannot be written.
+enum class PdfSaved { kWritten, kCancelled, kFailed };
+PdfSaved SaveAsPdf(QWidget* parent, Document& document, const QString& proposedName);
 
 // Told while a document makes its pages for the preview, a printer or a PDF file: the number of
 // pages, then each page made, then the end (also when the output fails). The program shows it.

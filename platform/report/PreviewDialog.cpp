@@ -442,7 +442,20 @@ void PreviewDialog::PrintDocument() {
     QPrintDialog dialog(&m_printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setMinMax(1, m_pages);
-    if (ui::ExecDialog(dialog) != QDialog::Accepted)
+    const int chosen = ExecPrintDialog(dialog);
+    if (chosen == kSavePdf) {
+        // Written, the preview has done its work; else it stays open to try again, shown as the
+        // document is laid out for its printer.
+        const PdfSaved saved = SaveAsPdf(this, m_document, m_printer.docName());
+        if (saved == PdfSaved::kWritten) {
+            accept();
+        } else if (saved == PdfSaved::kFailed) {
+            LayOut();
+            ApplyFit();
+        }
+        return;
+    }
+    if (chosen != QDialog::Accepted)
         return;
     if (!m_document.Print(m_printer)) {
         // Nothing came of it: the preview stays open to try again, shown as the document is now

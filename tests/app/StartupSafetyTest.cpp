@@ -7,6 +7,7 @@
 #include "data/DataFiles.h"
 #include "data/Schema.h"
 #include "platform/db/Connection.h"
+#include "tests/common/PastGuard.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,8 +25,7 @@
 namespace {
 
 QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return past_guard::ReadFile(path);
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes) {

@@ -8,10 +8,17 @@
 #include <QString>
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace other_process {
+
+// The child's opens go to the system itself: the program's guard on the database's files, which
+// the child inherits with the parent's memory, keeps the parent's locks, and the child has none.
+inline int OpenInChild(const char* name, int flags) {
+    return static_cast<int>(::syscall(SYS_openat, AT_FDCWD, name, flags | O_CLOEXEC, 0));
+}
 
 // Runs `look` in a child that writes its answer to `out`; answers what the child wrote, or
 // "failed" when it could not run.
@@ -54,7 +61,7 @@ template <typename Look> QByteArray Ask(Look look) {
 inline QByteArray Bytes(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     return Ask([&name] {
-        const int fd = ::open(name.constData(), O_RDONLY);
+        const int fd = OpenInChild(name.constData(), O_RDONLY);
         if (fd < 0)
             return QByteArray("missing");
         QByteArray bytes;
@@ -71,7 +78,7 @@ inline bool LockedAgainstWriting(const QString& path, long long offset, long lon
     const QByteArray name = QFile::encodeName(path);
     const pid_t self = ::getpid();
     return Ask([&] {
-               const int fd = ::open(name.constData(), O_RDONLY);
+               const int fd = OpenInChild(name.constData(), O_RDONLY);
                if (fd < 0)
                    return QByteArray("missing");
                struct flock lock {};

@@ -6,6 +6,7 @@
 #include "data/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
+#include "tests/common/PastGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,7 @@ inline void WriteFile(const QString& path, const QByteArray& content, const QDat
 }
 
 inline QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return past_guard::ReadFile(path);
 }
 
 // The start-up reconciliation of the program's folder, its session lock let go at once (no

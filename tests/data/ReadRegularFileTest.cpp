@@ -2,12 +2,18 @@
 // that could block the start or exhaust its memory.
 
 #include "data/ShippedFiles.h"
+#include "platform/db/Connection.h"
+#include "tests/common/OtherProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cstdio>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -45,6 +51,43 @@ TEST_F(ReadRegularFile, ReadsARegularFileOrALinkToOneUpToTheLimit) {
     ExpectRefused("missing.txt");
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder")));
     ExpectRefused("folder");
+}
+
+TEST_F(ReadRegularFile, ALinkRepointedDuringTheReadNeverOpensTheDatabase) {
+    db::Connection connection;
+    connection.OpenFile(Path("veltora.mdb"), {}, true);
+    connection.Execute("CREATE TABLE t (x INTEGER)");
+    Write("picture.bmp", "BM picture");
+    ASSERT_TRUE(QFile::link(Path("picture.bmp"), Path("background.bmp")));
+    // Another hand swings the link between the picture and the database while it is read.
+    std::atomic<bool> done{false};
+    std::thread swinger([&] {
+        const QByteArray link = QFile::encodeName(Path("background.bmp"));
+        const QByteArray next = QFile::encodeName(Path("next.bmp"));
+        for (int i = 0; !done; ++i) {
+            QFile::remove(Path("next.bmp"));
+            QFile::link(Path(i % 2 ? "picture.bmp" : "veltora.mdb"), Path("next.bmp"));
+            std::rename(next.constData(), link.constData());
+        }
+    });
+    int pictures = 0;
+    for (int i = 0; i < 300; ++i) {
+        data::ReadRefusal kind = data::ReadRefusal::None;
+        const std::optional<QByteArray> bytes = data::ReadRegularFile(Path("background.bmp"), 1 << 20, nullptr, &kind);
+        if (bytes) {
+            EXPECT_EQ(*bytes, "BM picture");
+            ++pictures;
+        } else {
+            // Refused by name, or by the open itself (the name led elsewhere when checked).
+            EXPECT_TRUE(kind == data::ReadRefusal::DatabaseFile || kind == data::ReadRefusal::Unreadable)
+                << int(kind);
+        }
+    }
+    done = true;
+    swinger.join();
+    EXPECT_GT(pictures, 0);
+    EXPECT_TRUE(other_process::SessionReadLockHeld(Path("veltora.mdb")));
+    connection.Execute("INSERT INTO t VALUES (1)");
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "platform/db/Functions.h"
 #include "platform/db/Transaction.h"
 
+#include "tests/common/OtherProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -619,11 +621,8 @@ TEST_F(FileDbTest, KeptStatementsHoldNothingOpenAndFollowTheSchema) {
 
 TEST_F(FileDbTest, EveryJournalBeginsWithAFreshMarkThatTheFileCarries) {
     const QString path = MakeDb("marked.mdb");
-    const auto mark = [&] {
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return f.read(64).mid(60);
-    };
+    // Read by another process: an open here would be refused, and its close drop the locks.
+    const auto mark = [&] { return other_process::Bytes(path).mid(60, 4); };
     const QByteArray before = mark();
     Connection c;
     c.OpenFile(path);
@@ -640,9 +639,8 @@ TEST_F(FileDbTest, EveryJournalBeginsWithAFreshMarkThatTheFileCarries) {
         for (int r = 0; r < 100; ++r)
             c.Execute(QStringLiteral("INSERT INTO big VALUES (?)"), QString(3000, QChar(u'x')));
         t.Commit();
-        QFile wal(path + QStringLiteral("-wal"));
-        ASSERT_TRUE(wal.open(QIODevice::ReadOnly));
-        const QByteArray head = wal.read(32 + 24 + 64);
+        const QByteArray wal = other_process::Bytes(path + QStringLiteral("-wal"));
+        const QByteArray head = wal.left(32 + 24 + 64);
         ASSERT_EQ(head.size(), 32 + 24 + 64) << i;
         EXPECT_EQ(qFromBigEndian<quint32>(head.constData() + 32), 1u) << i; // the frame's page
         EXPECT_EQ(head.mid(32 + 24 + 60, 4), mark()) << i;

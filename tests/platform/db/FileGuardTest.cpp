@@ -9,7 +9,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMimeDatabase>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <cerrno>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <vector>
+#include <utility>
 
 #include <unistd.h>
 
@@ -101,25 +110,124 @@ TEST_F(FileGuard, EveryOpenConnectionIsGuardedAndAMemoryDatabaseHasNoFiles) {
     EXPECT_FALSE(Refused(":memory:", FileUse::kWrite));
 }
 
-TEST_F(FileGuard, ChildProcessesSeeTheSessionsLocks) {
-    // The test's own view of the locks it checks elsewhere: held while open, the write lock
-    // while a transaction writes, and gone with the connection.
-    EXPECT_TRUE(other_process::SessionReadLockHeld(path));
-    EXPECT_FALSE(other_process::WriteTransactionLockHeld(path));
-    {
-        db::Transaction t(connection);
-        connection.Execute("INSERT INTO t VALUES (1)");
-        EXPECT_TRUE(other_process::WriteTransactionLockHeld(path));
-        // Closing a descriptor of the file drops them: what the guard is there to prevent.
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        file.close();
-        EXPECT_FALSE(other_process::SessionReadLockHeld(path));
-        t.Commit();
+// What an open of `name` by code outside SQLite answers: 0, or the error.
+int OpenError(const QString& name, int flags, int folder = AT_FDCWD) {
+    const int fd = ::openat(folder, QFile::encodeName(name).constData(), flags | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ::close(fd);
+        return 0;
     }
+    return errno;
+}
+
+TEST_F(FileGuard, NoOpenInTheProcessButSQLitesReachesTheFilesAndTheLocksStayHeld) {
+    const QString twin = dir.filePath("veltora.md_");
+    connection.KeepFromWrites(twin);
+    db::Transaction t(connection);
+    connection.Execute("INSERT INTO t VALUES (1)");
+    ASSERT_TRUE(other_process::SessionReadLockHeld(path));
+    ASSERT_TRUE(other_process::WriteTransactionLockHeld(path));
+
+    ASSERT_TRUE(QFile::link(path, dir.filePath("other/picture.jpg")));
+    ASSERT_TRUE(QFile::link(path + "-journal", dir.filePath("other/export.xls"))); // leads nowhere yet
+    ASSERT_TRUE(QFile::link(twin, dir.filePath("other/save.bmp")));
+    ASSERT_EQ(::link(QFile::encodeName(path + "-shm").constData(),
+                     QFile::encodeName(dir.filePath("other/hard.txt")).constData()),
+              0);
+    const int folder = ::open(QFile::encodeName(dir.filePath("other")).constData(), O_PATH | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    for (const QString& name : {path, path + "-wal", path + "-shm", dir.path() + "/other/../veltora.mdb",
+                                dir.filePath("other/picture.jpg"), dir.filePath("other/hard.txt")}) {
+        EXPECT_EQ(OpenError(name, O_RDONLY), EACCES) << name.toStdString();
+        EXPECT_EQ(OpenError(name, O_RDWR | O_CREAT | O_TRUNC), EACCES) << name.toStdString();
+    }
+    EXPECT_EQ(OpenError("picture.jpg", O_RDONLY, folder), EACCES);
+    // Files that are not there yet: made under their name or through a link, they are refused too.
+    for (const QString& name : {path + "-journal", dir.filePath("other/export.xls"), twin,
+                                dir.filePath("other/save.bmp")})
+        EXPECT_EQ(OpenError(name, O_WRONLY | O_CREAT), EACCES) << name.toStdString();
+    EXPECT_EQ(OpenError("save.bmp", O_WRONLY | O_CREAT, folder), EACCES);
+    // The standard library's streams too.
+    errno = 0;
+    EXPECT_EQ(std::fopen(QFile::encodeName(dir.filePath("other/picture.jpg")).constData(), "rb"), nullptr);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(std::fopen(QFile::encodeName(twin).constData(), "a+"), nullptr);
+    EXPECT_FALSE(QFile::exists(path + "-journal"));
+    EXPECT_FALSE(QFile::exists(twin));
+    // Qt's own readers meet the same door: a file dialog guessing the type of what it lists.
+    QFile file(dir.filePath("other/picture.jpg"));
+    EXPECT_FALSE(file.open(QIODevice::ReadOnly));
+    for (const QString& name : {path, path + "-wal", path + "-shm"})
+        QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchContent);
+
+    // All that while, SQLite writes and the locks are held.
+    connection.Execute("INSERT INTO t VALUES (2)");
+    EXPECT_TRUE(other_process::SessionReadLockHeld(path));
+    EXPECT_TRUE(other_process::WriteTransactionLockHeld(path));
+    t.Commit();
+    EXPECT_EQ(connection.Execute("SELECT count(*) FROM t").Field(0).ToInt(), 2);
+    EXPECT_TRUE(other_process::SessionReadLockHeld(path));
+
+    // Every other file opens as the system opens it.
+    EXPECT_EQ(OpenError(dir.filePath("other/new.txt"), O_WRONLY | O_CREAT | O_EXCL), 0);
+    EXPECT_EQ(OpenError(dir.filePath("other/new.txt"), O_WRONLY | O_CREAT | O_EXCL), EEXIST);
+    EXPECT_EQ(OpenError(dir.filePath("other/new.txt"), O_RDWR | O_TRUNC), 0);
+    const QByteArray newName = QFile::encodeName(dir.filePath("other/new.txt"));
+    for (const auto& [mode, text] : {std::pair{"w", "one"}, std::pair{"a", "two"}}) {
+        FILE* stream = std::fopen(newName.constData(), mode);
+        ASSERT_NE(stream, nullptr) << mode;
+        EXPECT_GE(std::fputs(text, stream), 0);
+        EXPECT_EQ(std::fclose(stream), 0);
+    }
+    FILE* stream = std::fopen(newName.constData(), "r+e");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(std::fgetc(stream), 'o');
+    std::fclose(stream);
+    EXPECT_EQ(other_process::Bytes(dir.filePath("other/new.txt")), "onetwo");
+    EXPECT_EQ(OpenError(dir.filePath("other/none.txt"), O_RDONLY), ENOENT);
+    EXPECT_EQ(OpenError(dir.filePath("other/picture.jpg"), O_RDONLY | O_NOFOLLOW), ELOOP);
+    EXPECT_EQ(OpenError(dir.filePath("other"), O_RDONLY | O_DIRECTORY), 0);
+    ASSERT_TRUE(QFile::link(dir.filePath("other/made.txt"), dir.filePath("dangling.txt")));
+    QFile made(dir.filePath("dangling.txt"));
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    EXPECT_EQ(made.write("made"), 4);
+    made.close();
+    EXPECT_EQ(other_process::Bytes(dir.filePath("other/made.txt")), "made");
+
+    // Closed, the files are the user's again.
     connection.Close();
-    EXPECT_FALSE(other_process::SessionReadLockHeld(path));
-    EXPECT_EQ(other_process::Bytes(dir.filePath("none")), "missing");
+    EXPECT_EQ(OpenError(path, O_RDONLY), 0);
+    EXPECT_EQ(OpenError(twin, O_WRONLY | O_CREAT), 0);
+    ::close(folder);
+}
+
+TEST_F(FileGuard, OpensInOtherThreadsMeetTheGuardWhileConnectionsComeAndGo) {
+    QFile plain(dir.filePath("other/plain.txt"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    std::atomic<bool> stop{false};
+    std::atomic<int> failed{0}, reached{0};
+    std::vector<std::thread> openers;
+    for (int i = 0; i < 4; ++i)
+        openers.emplace_back([&] {
+            while (!stop) {
+                if (OpenError(dir.filePath("other/plain.txt"), O_RDONLY) != 0)
+                    ++failed;
+                if (OpenError(dir.filePath("veltora.mdb-wal"), O_RDONLY) != EACCES)
+                    ++reached;
+            }
+        });
+    const QString other = dir.filePath("other/second.db");
+    for (int i = 0; i < 100; ++i) {
+        db::Connection second;
+        second.OpenFile(other, {}, true);
+    }
+    stop = true;
+    for (std::thread& t : openers)
+        t.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(reached, 0);
+    EXPECT_TRUE(other_process::SessionReadLockHeld(path));
 }
 
 } // namespace

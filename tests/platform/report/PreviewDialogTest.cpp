@@ -1,6 +1,7 @@
 #include "platform/report/PreviewDialog.h"
 #include "platform/report/Document.h"
 #include "platform/report/Output.h"
+#include "platform/db/Connection.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalRunner.h"
@@ -14,7 +15,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
+#include <QDialogButtonBox>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -210,6 +214,86 @@ TEST(PreviewDialog, PrintsEveryPageThroughThePrintDialogAndCloses) {
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     EXPECT_EQ(testing_pdf::PdfPageCount(f.printer.outputFileName()), 5);
     EXPECT_TRUE(testing_pdf::PdfText(f.printer.outputFileName(), 5).contains(QStringLiteral("行%1-2").arg(kRows)));
+}
+
+TEST(PreviewDialog, ThePrintDialogPrintsToPrintersOnlyAndSavesAPdfThroughTheProgramsOwnDialog) {
+    ui::ScriptedFileDialogs files;
+    ui::ScriptedMessageBoxes boxes;
+    bool printToFile = true;
+    QStringList buttons;
+    ui::SetQtDialogRunner([&](QDialog& d) {
+        auto* print = qobject_cast<QPrintDialog*>(&d);
+        if (!print)
+            return int(QDialog::Rejected);
+        printToFile = print->testOption(QAbstractPrintDialog::PrintToFile);
+        for (QPushButton* b : print->findChild<QDialogButtonBox*>()->findChildren<QPushButton*>())
+            buttons << b->text();
+        return kSavePdf;
+    });
+    Fixture f;
+    f.dialog->show();
+    // Cancelled in the save dialog: nothing written, the preview stays.
+    f.Tool("打印…")->trigger();
+    EXPECT_FALSE(printToFile);
+    EXPECT_TRUE(buttons.contains(QStringLiteral("保存为PDF…")));
+    EXPECT_EQ(files.ProposedNames(), QStringList{QStringLiteral("预览.pdf")});
+    EXPECT_TRUE(f.dialog->isVisible());
+    // A file that cannot be written says why; the preview stays, its pages as they were.
+    files.SetNextSaveAnswer(f.dir.filePath(QStringLiteral("无此文件夹/保存.pdf")));
+    f.Tool("打印…")->trigger();
+    ASSERT_EQ(boxes.Texts().size(), 1);
+    EXPECT_TRUE(boxes.Texts()[0].startsWith(QStringLiteral("打印没有完成：无法写入文件")));
+    EXPECT_TRUE(f.dialog->isVisible());
+    EXPECT_EQ(f.dialog->PageCount(), 5);
+    boxes.Clear();
+    const QString pdf = f.dir.filePath(QStringLiteral("保存.pdf"));
+    files.SetNextSaveAnswer(pdf);
+    f.Tool("打印…")->trigger();
+    ui::SetQtDialogRunner({});
+    EXPECT_TRUE(boxes.Texts().isEmpty());
+    EXPECT_FALSE(f.dialog->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(f.printer.outputFileName())); // not printed
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    if (testing_pdf::HavePdfToText())
+        EXPECT_EQ(testing_pdf::PdfPageCount(pdf), 5);
+
+    // The print dialog a print preview opens of its own is met before it shows.
+    QPrinter printer;
+    QPrintPreviewDialog preview(&printer);
+    int saves = 0;
+    KeepPrintToFileOff(preview, [&saves] { ++saves; });
+    auto* own = new QPrintDialog(&printer, &preview);
+    EXPECT_FALSE(own->testOption(QAbstractPrintDialog::PrintToFile));
+    for (QAction* a : preview.findChildren<QAction*>())
+        if (a->text() == QStringLiteral("保存为PDF…"))
+            a->trigger();
+    EXPECT_EQ(saves, 1);
+}
+
+TEST(PreviewDialog, PrintingToTheOpenDatabaseShowsTheRefusalAlone) {
+    ui::SetQtDialogRunner([](QDialog&) { return int(QDialog::Accepted); });
+    ui::ScriptedMessageBoxes boxes;
+    Fixture f;
+    db::Connection connection;
+    const QString database = f.dir.filePath(QStringLiteral("veltora.mdb"));
+    connection.OpenFile(database, {}, true);
+    connection.Execute(QStringLiteral("CREATE TABLE t (x INTEGER)"));
+    const QString link = f.dir.filePath(QStringLiteral("print-link.pdf"));
+    ASSERT_TRUE(QFile::link(database, link));
+    f.dialog->show();
+    for (const QString& target : {database, link}) {
+        boxes.Clear();
+        f.printer.setOutputFileName(target);
+        f.Tool("打印…")->trigger();
+        EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("不能选用程序正在使用的数据库文件。")});
+        EXPECT_TRUE(f.dialog->isVisible());
+    }
+    boxes.Clear();
+    PdfOutput pdf(link);
+    EXPECT_FALSE(CurrentOutput().Print(f.document, false));
+    EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("不能选用程序正在使用的数据库文件。")});
+    ui::SetQtDialogRunner({});
+    EXPECT_EQ(connection.Execute(QStringLiteral("SELECT count(*) FROM t")).Field(0).ToInt(), 0);
 }
 
 TEST(PreviewDialog, APrintThatCannotBeWrittenSaysWhyAndTheDialogStaysOpen) {

@@ -1,0 +1,448 @@
+/* The program's own open, open64, openat and openat64 (see OpenGuard.h). Written in C so that the
+ * definitions are the plain symbols the system's library exports; they may run in any thread and
+ * in a signal handler, so they take no lock and allocate nothing: the table of guarded files is
+ * read under a sequence count and written only by the connections, signals blocked. */
+
+#define _GNU_SOURCE
+#undef _FORTIFY_SOURCE
+#undef _FILE_OFFSET_BITS
+
+#include "platform/db/OpenGuard.h"
+
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdarg.h>
+#include <stdatomic.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+enum { kEntries = 128, kRetry = -2, kMaxHops = 40 };
+
+struct Entry {
+    const void* owner;
+    int folder;          /* O_PATH descriptor of the file's folder */
+    dev_t folderDevice;
+    ino_t folderInode;
+    int hasIdentity;     /* the database file itself: its identity while it is open */
+    dev_t device;
+    ino_t inode;
+    char name[NAME_MAX + 1];
+};
+
+static struct Entry g_entries[kEntries];
+static atomic_int g_count;
+static atomic_uint g_sequence;
+static pthread_mutex_t g_writers = PTHREAD_MUTEX_INITIALIZER;
+
+typedef int (*OpenAtCall)(int, const char*, int, ...);
+static _Atomic(OpenAtCall) g_systemOpenAt;
+
+/* The system's openat: the next definition after the program's own. */
+static int SystemOpenAt(int folder, const char* path, int flags, mode_t mode) {
+    OpenAtCall call = atomic_load_explicit(&g_systemOpenAt, memory_order_acquire);
+    if (!call) {
+        call = (OpenAtCall)dlsym(RTLD_NEXT, "openat64");
+        if (!call)
+            call = (OpenAtCall)dlsym(RTLD_NEXT, "openat");
+        if (!call)
+            return (int)syscall(SYS_openat, folder, path, flags, mode);
+        atomic_store_explicit(&g_systemOpenAt, call, memory_order_release);
+    }
+    return call(folder, path, flags, mode);
+}
+
+static void CloseKeepingErrno(int fd) {
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+}
+
+/* Whether an existing file (`file`), or a name not there yet (`name` in the folder `folder`), is
+ * one of the guarded files. */
+static int Guarded(const struct stat* file, const struct stat* folder, const char* name) {
+    for (;;) {
+        const unsigned sequence = atomic_load_explicit(&g_sequence, memory_order_acquire);
+        if (sequence & 1u)
+            continue; /* a writer is at it, signals blocked: a moment */
+        int hit = 0;
+        const int count = atomic_load_explicit(&g_count, memory_order_acquire);
+        for (int i = 0; i < count && i < kEntries && !hit; ++i) {
+            const struct Entry* entry = &g_entries[i];
+            if (file) {
+                struct stat now;
+                if (entry->hasIdentity && entry->device == file->st_dev && entry->inode == file->st_ino)
+                    hit = 1;
+                else if (fstatat(entry->folder, entry->name, &now, 0) == 0 && now.st_dev == file->st_dev &&
+                         now.st_ino == file->st_ino)
+                    hit = 1;
+            } else if (entry->folderDevice == folder->st_dev && entry->folderInode == folder->st_ino &&
+                       strncmp(entry->name, name, sizeof entry->name) == 0) {
+                hit = 1;
+            }
+        }
+        atomic_thread_fence(memory_order_acquire);
+        if (atomic_load_explicit(&g_sequence, memory_order_relaxed) == sequence)
+            return hit;
+    }
+}
+
+/* Writes `number` (not negative) after the text in `text`, as a signal handler may. */
+static void AppendNumber(char* text, int number) {
+    char digits[16];
+    int count = 0;
+    do {
+        digits[count++] = (char)('0' + number % 10);
+        number /= 10;
+    } while (number > 0 && count < (int)sizeof digits);
+    char* end = text + strlen(text);
+    while (count > 0)
+        *end++ = digits[--count];
+    *end = '\0';
+}
+
+/* An existing file, held by `held` (O_PATH): refused, or opened through that very descriptor so
+ * that a name repointed meanwhile cannot lead elsewhere. */
+static int OpenHeld(int held, int folder, const char* path, int flags, mode_t mode) {
+    struct stat status;
+    if (fstat(held, &status) != 0) {
+        CloseKeepingErrno(held);
+        return -1;
+    }
+    if (Guarded(&status, NULL, NULL)) {
+        close(held);
+        errno = EACCES;
+        return -1;
+    }
+    if ((flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL)) {
+        close(held);
+        errno = EEXIST;
+        return -1;
+    }
+    if (S_ISLNK(status.st_mode)) {
+        /* O_NOFOLLOW on a link: the system says what it says of that (a link is no database). */
+        close(held);
+        return SystemOpenAt(folder, path, flags, mode);
+    }
+    char proc[48] = "/proc/self/fd/";
+    AppendNumber(proc, held);
+    int fd = SystemOpenAt(AT_FDCWD, proc, flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW), mode);
+    if (fd < 0 && errno == ENOENT)
+        fd = SystemOpenAt(folder, path, flags, mode); /* no /proc: the name once more */
+    CloseKeepingErrno(held);
+    return fd;
+}
+
+static int GuardedOpenAt(int folder, const char* path, int flags, mode_t mode) {
+    if (atomic_load_explicit(&g_count, memory_order_acquire) == 0 || !path || (flags & O_PATH) ||
+        (flags & O_TMPFILE) == O_TMPFILE)
+        return SystemOpenAt(folder, path, flags, mode);
+    int ownedFolder = -1; /* the folder of a dangling link followed */
+    char targets[2][PATH_MAX];
+    int result = -1;
+    for (int hops = 0;; ++hops) {
+        if (hops > kMaxHops) {
+            errno = ELOOP;
+            result = -1;
+            break;
+        }
+        const int held = SystemOpenAt(folder, path, O_PATH | O_CLOEXEC | (flags & (O_NOFOLLOW | O_DIRECTORY)), 0);
+        if (held >= 0) {
+            result = OpenHeld(held, folder, path, flags, mode);
+            break;
+        }
+        /* Any other failure is the system's answer to the open as well. */
+        if (errno != ENOENT || !(flags & O_CREAT)) {
+            result = -1;
+            break;
+        }
+        /* A file to create: its folder and name decide. */
+        char parent[PATH_MAX];
+        char base[NAME_MAX + 1];
+        const char* slash = strrchr(path, '/');
+        const char* name = slash ? slash + 1 : path;
+        const size_t parentLength = slash ? (size_t)(slash - path) : 0;
+        if (!*name) {
+            result = SystemOpenAt(folder, path, flags, mode);
+            break;
+        }
+        if (strlen(name) > NAME_MAX || parentLength >= sizeof parent) {
+            errno = ENAMETOOLONG;
+            result = -1;
+            break;
+        }
+        strcpy(base, name);
+        if (!slash)
+            strcpy(parent, ".");
+        else if (parentLength == 0)
+            strcpy(parent, "/");
+        else {
+            memcpy(parent, path, parentLength);
+            parent[parentLength] = '\0';
+        }
+        const int parentFd = SystemOpenAt(folder, parent, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+        if (parentFd < 0) {
+            result = -1;
+            break;
+        }
+        struct stat parentStatus, entry;
+        if (fstat(parentFd, &parentStatus) != 0) {
+            CloseKeepingErrno(parentFd);
+            result = -1;
+            break;
+        }
+        if (fstatat(parentFd, base, &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (!S_ISLNK(entry.st_mode)) { /* made meanwhile: judged as an existing file */
+                close(parentFd);
+                continue;
+            }
+            if (flags & (O_EXCL | O_NOFOLLOW)) {
+                close(parentFd);
+                errno = (flags & O_EXCL) ? EEXIST : ELOOP;
+                result = -1;
+                break;
+            }
+            /* A link that leads nowhere yet: the file is made where it leads. */
+            char* target = targets[hops & 1];
+            const ssize_t length = readlinkat(parentFd, base, target, PATH_MAX - 1);
+            if (length < 0) {
+                CloseKeepingErrno(parentFd);
+                result = -1;
+                break;
+            }
+            target[length] = '\0';
+            if (ownedFolder >= 0)
+                close(ownedFolder);
+            ownedFolder = parentFd;
+            folder = parentFd;
+            path = target;
+            continue;
+        }
+        if (errno != ENOENT) {
+            CloseKeepingErrno(parentFd);
+            result = -1;
+            break;
+        }
+        if (Guarded(NULL, &parentStatus, base)) {
+            close(parentFd);
+            errno = EACCES;
+            result = -1;
+            break;
+        }
+        result = SystemOpenAt(parentFd, base, flags | O_CREAT | O_EXCL, mode);
+        if (result < 0 && errno == EEXIST && !(flags & O_EXCL)) {
+            close(parentFd);
+            continue; /* made meanwhile */
+        }
+        CloseKeepingErrno(parentFd);
+        break;
+    }
+    if (ownedFolder >= 0)
+        CloseKeepingErrno(ownedFolder);
+    return result;
+}
+
+static mode_t ModeOf(int flags, va_list arguments) {
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(arguments, int) : 0;
+}
+
+int open(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return GuardedOpenAt(AT_FDCWD, path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return GuardedOpenAt(AT_FDCWD, path, flags, mode);
+}
+
+int openat(int folder, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return GuardedOpenAt(folder, path, flags, mode);
+}
+
+int openat64(int folder, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return GuardedOpenAt(folder, path, flags, mode);
+}
+
+/* The checked forms a fortified build calls. */
+int __open_2(const char* path, int flags) { return GuardedOpenAt(AT_FDCWD, path, flags, 0); }
+int __open64_2(const char* path, int flags) { return GuardedOpenAt(AT_FDCWD, path, flags, 0); }
+int __openat_2(int folder, const char* path, int flags) { return GuardedOpenAt(folder, path, flags, 0); }
+int __openat64_2(int folder, const char* path, int flags) { return GuardedOpenAt(folder, path, flags, 0); }
+
+int creat(const char* path, mode_t mode) {
+    return GuardedOpenAt(AT_FDCWD, path, O_CREAT | O_WRONLY | O_TRUNC, mode);
+}
+int creat64(const char* path, mode_t mode) {
+    return GuardedOpenAt(AT_FDCWD, path, O_CREAT | O_WRONLY | O_TRUNC, mode);
+}
+
+/* The standard library's own fopen opens without the calls above: the same door, then a stream on
+ * the descriptor it gave. */
+typedef FILE* (*FopenCall)(const char*, const char*);
+static _Atomic(FopenCall) g_systemFopen;
+
+static FILE* GuardedFopen(const char* path, const char* mode) {
+    if (atomic_load_explicit(&g_count, memory_order_acquire) == 0 || !path || !mode) {
+        FopenCall call = atomic_load_explicit(&g_systemFopen, memory_order_acquire);
+        if (!call) {
+            call = (FopenCall)dlsym(RTLD_NEXT, "fopen64");
+            if (!call)
+                call = (FopenCall)dlsym(RTLD_NEXT, "fopen");
+            if (!call) {
+                errno = ENOSYS;
+                return NULL;
+            }
+            atomic_store_explicit(&g_systemFopen, call, memory_order_release);
+        }
+        return call(path, mode);
+    }
+    int flags;
+    switch (mode[0]) {
+    case 'r': flags = O_RDONLY; break;
+    case 'w': flags = O_WRONLY | O_CREAT | O_TRUNC; break;
+    case 'a': flags = O_WRONLY | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return NULL;
+    }
+    for (const char* c = mode + 1; *c && *c != ','; ++c) {
+        if (*c == '+')
+            flags = (flags & ~(O_RDONLY | O_WRONLY)) | O_RDWR;
+        else if (*c == 'e')
+            flags |= O_CLOEXEC;
+        else if (*c == 'x')
+            flags |= O_EXCL;
+    }
+    const int fd = GuardedOpenAt(AT_FDCWD, path, flags, 0666);
+    if (fd < 0)
+        return NULL;
+    FILE* stream = fdopen(fd, mode);
+    if (!stream)
+        CloseKeepingErrno(fd);
+    return stream;
+}
+
+FILE* fopen(const char* path, const char* mode) { return GuardedFopen(path, mode); }
+FILE* fopen64(const char* path, const char* mode) { return GuardedFopen(path, mode); }
+
+int veltora_open_past_guard(const char* path, int flags, mode_t mode) {
+    return SystemOpenAt(AT_FDCWD, path, flags, mode);
+}
+
+/* The table is changed with signals blocked, so that no open in a signal handler of this thread
+ * waits for the change it interrupted. */
+static void BeginChange(sigset_t* saved) {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, saved);
+    pthread_mutex_lock(&g_writers);
+    atomic_fetch_add_explicit(&g_sequence, 1u, memory_order_acq_rel);
+}
+
+static void EndChange(const sigset_t* saved) {
+    atomic_fetch_add_explicit(&g_sequence, 1u, memory_order_acq_rel);
+    pthread_mutex_unlock(&g_writers);
+    pthread_sigmask(SIG_SETMASK, saved, NULL);
+}
+
+int veltora_guard_open_of(const void* owner, const char* path, int keepIdentity) {
+    char parent[PATH_MAX];
+    const char* slash = strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    const size_t parentLength = slash ? (size_t)(slash - path) : 0;
+    if (!*name || strlen(name) > NAME_MAX || parentLength >= sizeof parent)
+        return 0;
+    if (!slash)
+        strcpy(parent, ".");
+    else if (parentLength == 0)
+        strcpy(parent, "/");
+    else {
+        memcpy(parent, path, parentLength);
+        parent[parentLength] = '\0';
+    }
+    const int folder = SystemOpenAt(AT_FDCWD, parent, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+    if (folder < 0)
+        return 0;
+    struct stat folderStatus, fileStatus;
+    if (fstat(folder, &folderStatus) != 0) {
+        close(folder);
+        return 0;
+    }
+    const int hasIdentity = keepIdentity && fstatat(folder, name, &fileStatus, 0) == 0;
+
+    sigset_t saved;
+    BeginChange(&saved);
+    const int count = atomic_load_explicit(&g_count, memory_order_relaxed);
+    int added = 0;
+    if (count < kEntries) {
+        struct Entry* entry = &g_entries[count];
+        entry->owner = owner;
+        entry->folder = folder;
+        entry->folderDevice = folderStatus.st_dev;
+        entry->folderInode = folderStatus.st_ino;
+        entry->hasIdentity = hasIdentity;
+        entry->device = hasIdentity ? fileStatus.st_dev : 0;
+        entry->inode = hasIdentity ? fileStatus.st_ino : 0;
+        memset(entry->name, 0, sizeof entry->name);
+        memcpy(entry->name, name, strlen(name));
+        atomic_store_explicit(&g_count, count + 1, memory_order_release);
+        added = 1;
+    }
+    EndChange(&saved);
+    if (!added)
+        close(folder);
+    return added;
+}
+
+void veltora_unguard_opens_of(const void* owner) {
+    int closing[kEntries];
+    int closed = 0;
+    sigset_t saved;
+    BeginChange(&saved);
+    const int count = atomic_load_explicit(&g_count, memory_order_relaxed);
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        if (g_entries[i].owner == owner)
+            closing[closed++] = g_entries[i].folder;
+        else
+            g_entries[kept++] = g_entries[i];
+    }
+    atomic_store_explicit(&g_count, kept, memory_order_release);
+    EndChange(&saved);
+    /* Only now: a reader that still held an old descriptor's number sees the count change. */
+    for (int i = 0; i < closed; ++i)
+        close(closing[i]);
+}
+
+static int SqliteOpen(const char* path, int flags, int mode) {
+    return SystemOpenAt(AT_FDCWD, path, flags, (mode_t)mode);
+}
+
+void veltora_route_sqlite_opens_past_guard(void) {
+    sqlite3_vfs* const vfses[] = {sqlite3_vfs_find("unix"), sqlite3_vfs_find(NULL)};
+    for (size_t i = 0; i < sizeof vfses / sizeof vfses[0]; ++i) {
+        sqlite3_vfs* vfs = vfses[i];
+        if (vfs && vfs->iVersion >= 3 && vfs->xSetSystemCall)
+            vfs->xSetSystemCall(vfs, "open", (sqlite3_syscall_ptr)SqliteOpen);
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The program's door to the file system. The program defines open, open64, openat and openat64
+// (and their checked forms, creat and fopen) itself, so that every open by any code in the process, Qt's file
+// dialogs and every library included, passes here first; a file of an open database (its file,
+// journal, -wal, -shm, and the names kept from writes) is refused with EACCES under any name or
+// link. Opening and closing a descriptor of such a file would drop every record lock the process
+// holds on it, SQLite's own among them. SQLite alone reaches the system's call (its VFS's
+// system-call table is pointed past the guard), and so does the session lock.
+//
+// A file is told by its identity (device and inode, taken through an O_PATH descriptor, whose
+// close drops no lock), the one that is then opened, through the same descriptor; one that does
+// not exist yet by its folder's identity and its name.
+
+#include <sys/types.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Adds `path` (a file that may not exist yet) to the files `owner` guards; with `keepIdentity`
+// (the database file itself) also the identity it has now, for as long as it is guarded. False
+// when its folder cannot be opened or the table is full.
+int veltora_guard_open_of(const void* owner, const char* path, int keepIdentity);
+// Forgets every file `owner` guards.
+void veltora_unguard_opens_of(const void* owner);
+// The system's open, past the guard.
+int veltora_open_past_guard(const char* path, int flags, mode_t mode);
+// Points SQLite's "open" system call past the guard; idempotent.
+void veltora_route_sqlite_opens_past_guard(void);
+
+#ifdef __cplusplus
+}
+#endif
