@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -18,6 +19,12 @@ namespace {
 
 QString WithSeparator(const QString& dir) {
     return dir.endsWith(u'/') ? dir : dir + u'/';
+}
+
+// Whether the file at `path` (a symbolic link followed, as SQLite follows it) has another name.
+bool HasOtherNames(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && status.st_nlink > 1;
 }
 
 } // namespace
@@ -40,6 +47,11 @@ DataFilesReport EnsureDataFiles(const QString& appDir, SessionLock& lock) {
     const QString twin = TwinPath(database);
     if (!QFileInfo::exists(database) && !QFileInfo::exists(twin))
         return report; // nothing to reconcile
+    if (HasOtherNames(QFileInfo::exists(database) ? database : twin)) {
+        qCInfo(vlog::db) << "the database file" << database << "has another name (a hard link)";
+        report.hardLinked = true;
+        return report;
+    }
     if (!QFileInfo::exists(database)) {
         // Only the twin: it becomes the database under its exclusive hold. A start beside a live
         // session never renames it, since that session's file is in place.
