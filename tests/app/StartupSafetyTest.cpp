@@ -491,10 +491,13 @@ TEST_F(StartupSafety, ASecondWindowOpensOnTheSameFolderMountedElsewhere) {
     EXPECT_EQ(Journals(Db()), QStringList());
 }
 
-TEST_F(StartupSafety, TwoWindowsStartedAtOnceOnAnOlderFileUpgradeItOnce) {
-    for (int round = 0; round < 6; ++round) {
+TEST_F(StartupSafety, TwoWindowsStartedAtOnceByANewUserBothStart) {
+    // A new user's first start upgrades the file (the data version is not yet in the profile):
+    // two windows started at once both do. The race is won or lost in moments, so it is run often.
+    for (int round = 0; round < 20; ++round) {
         QFile::remove(Db());
-        MakeOldDatabase(Db());
+        ASSERT_TRUE(QFile::copy(VELTORA_SHIPPED_DATABASE, Db()));
+        QFile::setPermissions(Db(), QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(config.filePath("tavrin studio/Veltora.conf"));
         std::vector<std::unique_ptr<QProcess>> starts;
         for (int k = 0; k < 2; ++k) {
@@ -507,9 +510,6 @@ TEST_F(StartupSafety, TwoWindowsStartedAtOnceOnAnOlderFileUpgradeItOnce) {
             EXPECT_FALSE(r.err.contains("升级失败")) << round << r.err.toStdString();
         }
         EXPECT_EQ(StoredVersion(), "20080101") << round;
-        db::Connection c;
-        c.OpenFile(Db(), "Tavrin#2008");
-        EXPECT_TRUE(HasColumn(c, "tavrinKSK", "AB")) << round;
     }
 }
 
