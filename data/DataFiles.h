@@ -33,8 +33,8 @@ struct DataFilesReport {
     // journals were not judged. A file that cannot be opened for writing is not this: nothing is
     // judged beside it either, and the connection, which cannot write it, says why.
     bool lockUnavailable = false;
-    // Another session has the file open under another name (a hard link in another folder, whose
-    // journal lies beside that name): this session must not open it, and holds no lock.
+    // Another session has the file open in another place (moved into another folder while open,
+    // its journal beside the old name): this session must not open it, and holds no lock.
     bool openUnderAnotherName = false;
     // The file has more than one name (a hard link): a session under one name never sees the
     // journal another left beside the other, and may set it aside as another file's. Nothing was
