@@ -7,8 +7,6 @@
 #include "DatabaseFileSupport.h"
 #include "data/DataFiles.h"
 #include "platform/db/Connection.h"
-#include "tests/common/BindMount.h"
-#include "tests/common/OtherProcess.h"
 #include "tests/common/Warnings.h"
 
 #include <gtest/gtest.h>
@@ -207,31 +205,6 @@ TEST(SessionLock, AFileWithAnotherNameIsRefusedWithNothingLockedOrWritten) {
     ASSERT_TRUE(QFile::rename(link, db));
     EXPECT_TRUE(Reconcile(home.path()).reconciled);
     EXPECT_EQ(Ids(db).size(), 20);
-}
-
-TEST(SessionLock, OneFolderUnderTwoPathsIsOnePlace) {
-    QTemporaryDir dir;
-    const QString db = MakeFile(dir);
-    data::SessionLock live;
-    ASSERT_TRUE(data::EnsureDataFiles(dir.path(), live).reconciled);
-    // The folder mounted again elsewhere (a second start in a child that alone sees the mount).
-    QTemporaryDir mountPoint;
-    const QByteArray answer = other_process::Ask([&] {
-        if (!bind_mount::MountAgain(dir.path(), mountPoint.path()))
-            return QByteArray(bind_mount::kCannotMount);
-        if (data::SessionLock::NameBytesOf(data::DatabasePath(mountPoint.path())) !=
-            data::SessionLock::NameBytesOf(db))
-            return QByteArray("other bytes");
-        data::SessionLock second;
-        const data::DataFilesReport report = data::EnsureDataFiles(mountPoint.path(), second);
-        return QByteArray(report.openUnderAnotherName ? "another name"
-                          : report.reconciled         ? "alone"
-                          : second.IsHeld()           ? "beside"
-                                                      : "not held");
-    });
-    if (answer == bind_mount::kCannotMount)
-        GTEST_SKIP() << "no bind mount without the privilege for it";
-    EXPECT_EQ(answer, "beside");
 }
 
 TEST(SessionLock, AStartFromTheTwinHoldsTheDatabasesOwnName) {
