@@ -184,11 +184,13 @@ bool CVeltoraApp::OpenConnection() {
     // A foreign or damaged file is refused before anything is written to it.
     connection->SetFileCheck(data::CheckDatabaseFile);
     const QString path = data::DatabasePath(data::AppDirectory());
-    if (m_openUnderAnotherName) {
-        ui::MessageBox(m_pMainWnd.get(),
-                       TwoLines(res::LoadString(57604),
-                                QStringLiteral("数据库文件正被另一个程序通过另一个文件夹中的链接使用。")),
-                       res::LoadString(57344), ui::MB_OK);
+    if (m_openUnderAnotherName || m_hardLinked) {
+        const QString reason =
+            m_hardLinked ? QStringLiteral("数据库文件还有另一个名字（硬链接），为了数据安全没有打开它。"
+                                          "数据库文件必须是一个普通的单独文件。")
+                         : QStringLiteral("数据库文件正被另一个程序通过另一个文件夹中的链接使用。");
+        ui::MessageBox(m_pMainWnd.get(), TwoLines(res::LoadString(57604), reason), res::LoadString(57344),
+                       ui::MB_OK);
         return false;
     }
     try {
@@ -210,6 +212,7 @@ bool CVeltoraApp::OpenConnection() {
 void CVeltoraApp::EnsureDataFiles() {
     const data::DataFilesReport report = data::EnsureDataFiles(data::AppDirectory(), m_sessionLock);
     m_openUnderAnotherName = report.openUnderAnotherName;
+    m_hardLinked = report.hardLinked;
     if (report.lockUnavailable) {
         ui::MessageBox(
             m_pMainWnd.get(),

@@ -84,6 +84,8 @@ private:
     data::SessionLock m_sessionLock;
     // Another session has the database file open under another name: it is not opened here.
     bool m_openUnderAnotherName = false;
+    // The database file has another name (a hard link): it is not opened at all.
+    bool m_hardLinked = false;
     ui::CommandMap m_commands;
 };
 

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -18,6 +19,12 @@ namespace {
 
 QString WithSeparator(const QString& dir) {
     return dir.endsWith(u'/') ? dir : dir + u'/';
+}
+
+// Whether the file at `path` (a symbolic link followed, as SQLite follows it) has another name.
+bool HasOtherNames(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && status.st_nlink > 1;
 }
 
 } // namespace
@@ -40,6 +47,11 @@ DataFilesReport EnsureDataFiles(const QString& appDir, SessionLock& lock) {
     const QString twin = TwinPath(database);
     if (!QFileInfo::exists(database) && !QFileInfo::exists(twin))
         return report; // nothing to reconcile
+    if (HasOtherNames(QFileInfo::exists(database) ? database : twin)) {
+        qCInfo(vlog::db) << "the database file" << database << "has another name (a hard link)";
+        report.hardLinked = true;
+        return report;
+    }
     if (!QFileInfo::exists(database)) {
         // Only the twin: it becomes the database under its exclusive hold. A start beside a live
         // session never renames it, since that session's file is in place.
@@ -155,10 +167,14 @@ std::optional<QString> KnownDatabaseFailureReason(const db::DbError& error, cons
         return QStringLiteral("数据库正被另一个程序使用。");
     if (IsDiskFull(error))
         return QStringLiteral("磁盘空间已满。");
+    // A school's archive on a read-only medium is used from a writable copy.
     if (code == SQLITE_READONLY_DIRECTORY)
-        return QStringLiteral("数据库文件所在的文件夹是只读的。");
+        return QStringLiteral("数据库文件所在的文件夹是只读的。请把这个文件夹复制到可以写入的地方，"
+                              "再从那里启动程序。");
     if (primary == SQLITE_READONLY)
-        return QStringLiteral("数据库文件是只读的。");
+        return QStringLiteral(
+            "数据库文件是只读的。请把它所在的文件夹复制到可以写入的地方，让复制出的数据库文件"
+            "可以写入，再从那里启动程序。");
     // The program's own word for a row that a write was to change and that is no longer there.
     if (code == db::DbError::kNoCurrentRecord)
         return QStringLiteral("要修改的记录已不在数据库中，可能已在另一个窗口中删除。");

@@ -33,9 +33,13 @@ struct DataFilesReport {
     // journals were not judged. A file that cannot be opened for writing is not this: nothing is
     // judged beside it either, and the connection, which cannot write it, says why.
     bool lockUnavailable = false;
-    // Another session has the file open under another name (a hard link in another folder, whose
-    // journal lies beside that name): this session must not open it, and holds no lock.
+    // Another session has the file open in another place (moved into another folder while open,
+    // its journal beside the old name): this session must not open it, and holds no lock.
     bool openUnderAnotherName = false;
+    // The file has more than one name (a hard link): a session under one name never sees the
+    // journal another left beside the other, and may set it aside as another file's. Nothing was
+    // locked, judged or written; the session must not open the file.
+    bool hardLinked = false;
 };
 
 // Reconciles the database file with its twin and its journals:
@@ -46,7 +50,8 @@ struct DataFilesReport {
 //   aside, with its index file, as "<name>-wal.<yyyyMMdd-HHmmss>.orphan" (the journal's own time),
 //   never applied; a journal of the file's own is always left for SQLite to apply (db/Journal.h).
 //   The journals are those beside the file SQLite opens (a symbolic link followed).
-// With neither file nothing happens (the connection then fails). File-system failures are left
+// With neither file nothing happens (the connection then fails); with a file that has another
+// name (hardLinked) nothing happens either. File-system failures are left
 // for the connection step to meet. All of this happens only under the exclusive hold of `lock`,
 // which the caller keeps (shared by then) for as long as the session has the database open: while
 // another session holds it, its journal is its own, live, and nothing is judged, moved or removed.

@@ -1,11 +1,11 @@
 #include "data/SessionLock.h"
 
+#include "platform/db/FileGuard.h"
 #include "platform/db/OpenGuard.h"
 #include "platform/log/Log.h"
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileInfo>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -72,15 +72,15 @@ long long RangeEnd(int range) {
 } // namespace
 
 SessionLock::NameBytes SessionLock::NameBytesOf(const QString& name) {
-    const QByteArray utf8 = name.toUtf8();
+    const QByteArray place = db::PlaceOf(name);
     NameBytes bytes{};
     std::uint32_t hash = 2166136261u; // FNV-1a: the same in every process
-    for (const char c : utf8)
+    for (const char c : place)
         hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
     bytes[0] = RangeStart(0) + static_cast<long long>(hash % kFirstRangeBytes);
-    // The other ranges take two bytes each of the name's SHA-256, independent of FNV-1a and of
+    // The other ranges take two bytes each of the place's SHA-256, independent of FNV-1a and of
     // each other.
-    const QByteArray digest = QCryptographicHash::hash(utf8, QCryptographicHash::Sha256);
+    const QByteArray digest = QCryptographicHash::hash(place, QCryptographicHash::Sha256);
     for (int range = 1; range < kNameRanges; ++range) {
         const auto high = static_cast<unsigned char>(digest[2 * (range - 1)]);
         const auto low = static_cast<unsigned char>(digest[2 * (range - 1) + 1]);
@@ -133,8 +133,8 @@ void SessionLock::Acquire(const QString& databasePath) {
         return;
     }
     m_fd = fd;
-    // The name SQLite opens the file under, a symbolic link followed: its journal lies beside it.
-    const NameBytes names = NameBytesOf(QFileInfo(databasePath).canonicalFilePath());
+    // The place SQLite opens the file in, a symbolic link followed: its journal lies beside it.
+    const NameBytes names = NameBytesOf(databasePath);
     const LockResult exclusive = m_readOnly ? LockResult::kConflict : SetLock(fd, F_WRLCK, false);
     bool held = exclusive == LockResult::kTaken ||
                 (exclusive == LockResult::kConflict && SetLock(fd, F_RDLCK, true) == LockResult::kTaken);

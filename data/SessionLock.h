@@ -42,8 +42,9 @@ public:
     // never locked exclusively, so nothing beside it is judged, and the connection cannot write it
     // either and says why.
     bool ReadOnly() const { return m_readOnly; }
-    // Another session has the file open under another name (a hard link in another folder): its
-    // journal is not the one this name would use, and the two must never meet.
+    // Another session has the file open in another place (a hard link in another folder, or the
+    // file moved there while it was open): its journal is not the one this place would use, and
+    // the two must never meet.
     bool OpenUnderAnotherName() const { return m_otherName; }
     // The locked file's descriptor (-1 when none), for reading the file without opening it again.
     int Descriptor() const { return m_fd; }
@@ -58,16 +59,18 @@ public:
     // pending byte at 1 GiB and the 511 after it) and the page that holds them.
     static constexpr long long kLockOffset = 0x40000000LL + 0x20000;
     // After it, each session also holds one byte in each of kNameRanges ranges, chosen by the
-    // name it opens the file under, each range by a hash of its own: two names hold the same
-    // bytes only if they agree in every range, a chance of one in 2^76 (4,096 x 65,536^4), so a
-    // session tells for certain in practice whether another has the file open under another name.
-    // The first range, of kFirstRangeBytes, is chosen as by earlier builds (FNV-1a of the name),
-    // so that their sessions and this build's tell one name alike.
+    // place it opens the file in (db::PlaceOf: its folder's identity and the file's name, a
+    // symbolic link followed, so that one folder reached under two paths is one), each range by
+    // a hash of its own: two places hold the same bytes only if they agree in every range, a
+    // chance of one in 2^76 (4,096 x 65,536^4), so a session tells for certain in practice
+    // whether another has the file open in another place. A session of an earlier build, which
+    // chose the bytes by the path, counts as one in another place: a start beside it is refused,
+    // never let in.
     static constexpr int kNameRanges = 5;
     static constexpr long long kFirstRangeBytes = 4096;
     static constexpr long long kRangeBytes = 65536;
     using NameBytes = std::array<long long, kNameRanges>;
-    // The bytes a session holds for `name` (the path SQLite opens, a symbolic link followed).
+    // The bytes a session holds for the file at `name`.
     static NameBytes NameBytesOf(const QString& name);
 
     // Tests stand in for the system's lock call (fcntl with F_OFD_SETLK or F_OFD_SETLKW).

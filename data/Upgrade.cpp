@@ -42,7 +42,9 @@ bool NeedsUpgrade(const QString& storedVersion) {
 UpgradeOutcome RunUpgrade(db::Connection& connection) {
     UpgradeOutcome outcome;
     try {
-        db::Transaction transaction(connection);
+        // Another window started at the same moment may be upgrading the same file: this one
+        // waits for that write, then reads the columns as it left them and finds its work done.
+        db::Transaction transaction(connection, db::Transaction::Kind::kWrite);
         for (const QString& table : {QStringLiteral("tavrinName"), QStringLiteral("tavrinKSK")}) {
             if (!HasTable(connection, table)) {
                 outcome.missingTables << table;

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHashFunctions>
@@ -19,11 +20,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace db {
 namespace {
@@ -454,6 +457,27 @@ void BindParameter(sqlite3_stmt* stmt, int index, const Variant& v) {
     }
 }
 
+// Turns the file's journal into a write-ahead one. SQLite makes that change as a write begun
+// inside its own read, which cannot wait for the busy timeout as other writes do: another
+// connection changing the same file at the same moment (a second window started at once on a
+// file that has never been opened by the program) makes it fail at once. It is tried again until
+// the busy timeout has passed.
+void UseWriteAheadJournal(Connection& connection) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            connection.Execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+            return;
+        } catch (const DbError& e) {
+            const int primary = e.Code() & 0xFF;
+            if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || waited.elapsed() >= kBusyTimeoutMs)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 } // namespace
 
 Connection::Connection() : m_statements(std::make_unique<StatementCache>()) {}
@@ -588,7 +612,7 @@ void Connection::OpenFile(const QString& path, const QString& password, bool cre
             m_fileCheck(*this);
         VerifyPassword(password);
         if (!memory) {
-            Execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+            UseWriteAheadJournal(*this);
             // Checkpoints are the connection's own (see CheckpointIfDue), so that every journal it
             // starts begins with the file's session mark.
             sqlite3_wal_hook(m_db, &Connection::OnWalCommit, this);

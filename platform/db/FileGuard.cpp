@@ -66,8 +66,8 @@ std::vector<Guarded>& Registry() {
     return registry;
 }
 
-bool Matches(const QString& name, const QString& resolved, const std::optional<Identity>& identity) {
-    if (ResolvedName(name) == resolved)
+bool Matches(const QString& name, const QByteArray& place, const std::optional<Identity>& identity) {
+    if (PlaceOf(name) == place)
         return true;
     return identity && IdentityOf(name) == identity;
 }
@@ -84,6 +84,16 @@ void GuardOpens(const void* owner, const QString& name, bool keepIdentity) {
 
 } // namespace
 
+QByteArray PlaceOf(const QString& path) {
+    const QString resolved = ResolvedName(path);
+    const QFileInfo info(resolved);
+    const std::optional<Identity> folder = IdentityOf(info.absolutePath());
+    if (!folder)
+        return resolved.toUtf8();
+    return QByteArray::number(static_cast<qulonglong>(folder->device)) + ':' +
+           QByteArray::number(static_cast<qulonglong>(folder->inode)) + '/' + info.fileName().toUtf8();
+}
+
 QString DatabaseFileRefusal() {
     return QStringLiteral("不能选用程序正在使用的数据库文件。");
 }
@@ -96,16 +106,16 @@ bool IsDatabaseFile(const QString& path, FileUse use) {
     if (Registry().empty())
         return false;
     const std::optional<Identity> identity = IdentityOf(path);
-    const QString resolved = ResolvedName(path);
+    const QByteArray place = PlaceOf(path);
     for (const Guarded& guarded : Registry()) {
         if (identity && identity == guarded.database)
             return true;
         for (const QString& name : guarded.names)
-            if (Matches(name, resolved, identity))
+            if (Matches(name, place, identity))
                 return true;
         if (use == FileUse::kWrite)
             for (const QString& name : guarded.writtenNames)
-                if (Matches(name, resolved, identity))
+                if (Matches(name, place, identity))
                     return true;
     }
     return false;

@@ -6,6 +6,7 @@
 // So every file the program opens or writes on its own (pictures, tips, help, templates, import
 // sources, exports, saves) is first asked about here.
 
+#include <QByteArray>
 #include <QString>
 
 namespace db {
@@ -19,8 +20,14 @@ QString DatabaseFileRefusal();
 // its journal or index file (-wal, -shm, -journal), and for a write also the names its owner
 // keeps from writes (Connection::KeepFromWrites). A file is told by its identity (device and
 // inode, so that a symbolic link, a hard link or another spelling of the name is caught) and, for
-// one that does not exist (yet), by the name a link leads to.
+// one that does not exist (yet), by its place (PlaceOf).
 bool IsDatabaseFile(const QString& path, FileUse use);
+
+// Where `path` finally leads, as a key that two spellings of one place share: symbolic links
+// followed (also one that leads nowhere yet), the folder told by its identity (device and inode)
+// so that one folder reached under two paths (a bind mount, a linked parent folder) is one, and
+// the file's name in it. A folder that is not there is told by its resolved name.
+QByteArray PlaceOf(const QString& path);
 
 // The connections' side of the rule (Connection.cpp): `owner` has `databasePath` open, which
 // SQLite itself knows as `sqlitePath` (symbolic links followed); written names add to it; the

@@ -11,8 +11,13 @@ std::atomic<unsigned long long> g_savepointCounter{0};
 
 } // namespace
 
-Transaction::Transaction(Connection& connection)
+Transaction::Transaction(Connection& connection, Kind kind)
     : m_connection(connection), m_name(QStringLiteral("veltora_tx%1").arg(++g_savepointCounter)) {
+    if (kind == Kind::kWrite && !m_connection.InTransaction()) {
+        m_connection.Execute(QStringLiteral("BEGIN IMMEDIATE"));
+        m_begun = true;
+        return;
+    }
     m_connection.Execute(QStringLiteral("SAVEPOINT ") + m_name);
 }
 
@@ -20,6 +25,11 @@ Transaction::~Transaction() {
     if (m_done)
         return;
     try {
+        if (m_begun) {
+            if (m_connection.InTransaction())
+                m_connection.Execute(QStringLiteral("ROLLBACK"));
+            return;
+        }
         m_connection.Execute(QStringLiteral("ROLLBACK TO ") + m_name);
         m_connection.Execute(QStringLiteral("RELEASE ") + m_name);
     } catch (...) {
@@ -31,7 +41,7 @@ Transaction::~Transaction() {
 void Transaction::Commit() {
     if (m_done)
         throw DbError(DbError::kNotOpen, QStringLiteral("the transaction has already been committed"));
-    m_connection.Execute(QStringLiteral("RELEASE ") + m_name);
+    m_connection.Execute(m_begun ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_name);
     m_done = true;
 }
 

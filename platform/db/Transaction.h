@@ -8,7 +8,13 @@ namespace db {
 
 class Transaction {
 public:
-    explicit Transaction(Connection& connection);
+    // kWrite: work that reads before it writes and must not fail because another connection
+    // wrote in between. An outermost one takes the database's write lock at once, waiting the
+    // busy timeout while another connection holds it, and reads only what is there by then; a
+    // read transaction that must later become a write one cannot wait, and is refused the moment
+    // another connection writes.
+    enum class Kind { kDeferred, kWrite };
+    explicit Transaction(Connection& connection, Kind kind = Kind::kDeferred);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -26,6 +32,8 @@ public:
 private:
     Connection& m_connection;
     QString m_name;
+    // An outermost write transaction, begun with BEGIN IMMEDIATE rather than a savepoint.
+    bool m_begun = false;
     bool m_done = false;
 };
 

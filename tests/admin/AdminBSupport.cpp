@@ -79,8 +79,10 @@ void AdminBTest::EndWriteFailure() {
 }
 
 QString AdminBTest::ReasonOf(WriteFailure failure) {
-    return failure == WriteFailure::DiskFull ? QStringLiteral("磁盘空间已满。")
-                                             : QStringLiteral("数据库文件是只读的。");
+    return failure == WriteFailure::DiskFull
+               ? QStringLiteral("磁盘空间已满。")
+               : QStringLiteral("数据库文件是只读的。请把它所在的文件夹复制到可以写入的地方，让复制出的数据库"
+                                "文件可以写入，再从那里启动程序。");
 }
 
 const fixtures::ExamInfo* AdminBTest::FirstSeniorExam() const {

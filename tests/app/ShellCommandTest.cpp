@@ -207,7 +207,9 @@ TEST_F(ShellTest, UpgradeCommandReportsWhatHappened) {
     data::Database().Execute(QStringLiteral("PRAGMA query_only=1"));
     boxes->Clear();
     frame->OnCmdMsg(32842);
-    ASSERT_EQ(boxes->Texts(), QStringList{QStringLiteral("对不起，数据库操作失败！\n数据库文件是只读的。")});
+    ASSERT_EQ(boxes->Texts(), QStringList{QStringLiteral(
+                                  "对不起，数据库操作失败！\n数据库文件是只读的。请把它所在的文件夹复制到可以"
+                                  "写入的地方，让复制出的数据库文件可以写入，再从那里启动程序。")});
 }
 
 TEST_F(ShellTest, MenuShowsCommandsWithoutHandlerDisabledAndBarsChecked) {

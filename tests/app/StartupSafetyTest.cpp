@@ -3,6 +3,7 @@
 // and from a directory whose name holds ';' and quotes.
 
 #include "StartupSupport.h"
+#include "tests/common/BindMount.h"
 
 #include "data/DataFiles.h"
 #include "data/Schema.h"
@@ -415,8 +416,10 @@ TEST_F(StartupSafety, AReadOnlyFolderOrFileIsToldAtOpenAsTheOneReason) {
     };
     for (const Case& c :
          {Case{readable | QFile::ExeOwner | QFile::ExeOther, readable | QFile::WriteOwner | QFile::WriteOther,
-               "数据库文件所在的文件夹是只读的。"},
-          Case{all, readable, "数据库文件是只读的。"}}) {
+               "数据库文件所在的文件夹是只读的。请把这个文件夹复制到可以写入的地方，再从那里启动程序。"},
+          Case{all, readable,
+               "数据库文件是只读的。请把它所在的文件夹复制到可以写入的地方，让复制出的数据库文件可以写入，再"
+               "从那里启动程序。"}}) {
         QFile::setPermissions(Db(), c.file);
         QFile::setPermissions(home.path(), c.folder);
         const RunResult r = StartProgram(program, home.path(), [asNobody, programPath] {
@@ -436,6 +439,77 @@ TEST_F(StartupSafety, AReadOnlyFolderOrFileIsToldAtOpenAsTheOneReason) {
         EXPECT_TRUE(Told(r, QStringLiteral("%1\n%2").arg(kConnectFailed, QString::fromUtf8(c.reason))))
             << r.err.toStdString();
         EXPECT_EQ(ReadFile(Db()), before) << c.reason;
+    }
+}
+
+TEST_F(StartupSafety, AFileWithAnotherNameIsNeitherOpenedNorWritten) {
+    ASSERT_TRUE(QFile::copy(VELTORA_SHIPPED_DATABASE, Db()));
+    QFile::setPermissions(Db(), QFile::ReadOwner | QFile::WriteOwner);
+    QTemporaryDir elsewhere;
+    ASSERT_EQ(::link(QFile::encodeName(Db()).constData(),
+                     QFile::encodeName(elsewhere.filePath("veltora.mdb")).constData()),
+              0);
+    const QByteArray before = ReadFile(Db());
+    for (const QString& folder : {home.path(), elsewhere.path()}) {
+        const RunResult r = Start(folder);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(Told(r, QStringLiteral("%1\n数据库文件还有另一个名字（硬链接），为了数据安全没有打开它。"
+                                           "数据库文件必须是一个普通的单独文件。")
+                                .arg(kConnectFailed)))
+            << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QStringLiteral("message:")), 1) << r.err.toStdString();
+        EXPECT_EQ(Journals(folder + "/veltora.mdb"), QStringList());
+    }
+    EXPECT_EQ(ReadFile(Db()), before);
+    EXPECT_EQ(StoredVersion(), "");
+}
+
+TEST_F(StartupSafety, ASecondWindowOpensOnTheSameFolderMountedElsewhere) {
+    ASSERT_TRUE(QFile::copy(VELTORA_SHIPPED_DATABASE, Db()));
+    QFile::setPermissions(Db(), QFile::ReadOwner | QFile::WriteOwner);
+    QProcess first;
+    Launch(first, home.path(), 2);
+    ASSERT_TRUE(first.waitForReadyRead(30000));
+    ASSERT_TRUE(first.canReadLine() || first.waitForReadyRead(30000));
+    ASSERT_TRUE(first.readLine().startsWith("started: main window shown"));
+    // The second window reaches the folder only through a mount of its own.
+    QTemporaryDir mountPoint;
+    const QString from = home.path();
+    const QString at = mountPoint.path();
+    const RunResult second = Start(at, [from, at] {
+        if (!bind_mount::MountAgain(from, at))
+            ::_exit(96);
+    });
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    const RunResult r = Finish(first);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    if (second.exitCode == 96)
+        GTEST_SKIP() << "no bind mount without the privilege for it";
+    EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+    EXPECT_TRUE(second.out.contains("main window shown"));
+    EXPECT_FALSE(second.err.contains("message:")) << second.err.toStdString();
+    EXPECT_EQ(Journals(Db()), QStringList());
+}
+
+TEST_F(StartupSafety, TwoWindowsStartedAtOnceByANewUserBothStart) {
+    // A new user's first start upgrades the file (the data version is not yet in the profile):
+    // two windows started at once both do. The race is won or lost in moments, so it is run often.
+    for (int round = 0; round < 20; ++round) {
+        QFile::remove(Db());
+        ASSERT_TRUE(QFile::copy(VELTORA_SHIPPED_DATABASE, Db()));
+        QFile::setPermissions(Db(), QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(config.filePath("tavrin studio/Veltora.conf"));
+        std::vector<std::unique_ptr<QProcess>> starts;
+        for (int k = 0; k < 2; ++k) {
+            starts.push_back(std::make_unique<QProcess>());
+            Launch(*starts.back(), home.path());
+        }
+        for (auto& p : starts) {
+            const RunResult r = Finish(*p);
+            EXPECT_EQ(r.exitCode, 0) << round << r.err.toStdString();
+            EXPECT_FALSE(r.err.contains("升级失败")) << round << r.err.toStdString();
+        }
+        EXPECT_EQ(StoredVersion(), "20080101") << round;
     }
 }
 

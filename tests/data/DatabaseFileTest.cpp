@@ -282,11 +282,13 @@ TEST(DatabaseFile, FailuresOutsideTheStartUpTestsHaveTheirReasons) {
     // where the rule knows one, the error's own words otherwise.
     EXPECT_EQ(data::DatabaseFailureMessage(QStringLiteral("对不起，存盘时发生错误！"),
                                            DbError(SQLITE_READONLY_DIRECTORY, "readonly")),
-              QStringLiteral("对不起，存盘时发生错误！\n数据库文件所在的文件夹是只读的。"));
+              QStringLiteral("对不起，存盘时发生错误！\n数据库文件所在的文件夹是只读的。请把这个文件夹复制到"
+                             "可以写入的地方，再从那里启动程序。"));
     EXPECT_EQ(data::DbErrorText(DbError(SQLITE_FULL, "database or disk is full")),
               QStringLiteral("磁盘空间已满。"));
     EXPECT_EQ(data::DbErrorText(DbError(SQLITE_READONLY, "attempt to write a readonly database")),
-              QStringLiteral("数据库文件是只读的。"));
+              QStringLiteral("数据库文件是只读的。请把它所在的文件夹复制到可以写入的地方，让复制出的数据库文"
+                             "件可以写入，再从那里启动程序。"));
     EXPECT_EQ(data::DbErrorText(DbError(SQLITE_CONSTRAINT, "refused")), QStringLiteral("refused"));
     EXPECT_EQ(data::DatabaseFailureReason(DbError(DbError::kNoCurrentRecord, "the row is gone: UPDATE ...")),
               QStringLiteral("要修改的记录已不在数据库中，可能已在另一个窗口中删除。"));

@@ -22,7 +22,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdint>
 #include <future>
 #include <map>
 #include <thread>
@@ -68,17 +67,6 @@ TEST(SessionLock, ALiveSessionIsSeenUnderEveryNameOfItsFile) {
     EXPECT_FALSE(report.openUnderAnotherName);
     EXPECT_TRUE(second.IsHeld());
 
-    // A hard link in another folder: the start there sees the session, and since its journal would
-    // lie beside the other name, it must not open the file at all.
-    QTemporaryDir other;
-    ASSERT_EQ(::link(QFile::encodeName(db).constData(), QFile::encodeName(data::DatabasePath(other.path()))),
-              0);
-    data::SessionLock linked;
-    report = data::EnsureDataFiles(other.path(), linked);
-    EXPECT_FALSE(report.reconciled);
-    EXPECT_TRUE(report.openUnderAnotherName);
-    linked.Release(); // that start ends there
-
     // A symbolic link is the same name as its target: SQLite opens the target, journal and all.
     QTemporaryDir symbolic;
     ASSERT_TRUE(QFile::link(db, data::DatabasePath(symbolic.path())));
@@ -87,11 +75,21 @@ TEST(SessionLock, ALiveSessionIsSeenUnderEveryNameOfItsFile) {
     EXPECT_FALSE(report.reconciled);
     EXPECT_FALSE(report.openUnderAnotherName);
 
+    // The file moved into another folder while it is open: the start there sees the session, and
+    // since its journal would lie beside the other name, it must not open the file at all.
+    QTemporaryDir other;
+    ASSERT_TRUE(QFile::rename(db, data::DatabasePath(other.path())));
+    data::SessionLock moved;
+    report = data::EnsureDataFiles(other.path(), moved);
+    EXPECT_FALSE(report.reconciled);
+    EXPECT_TRUE(report.openUnderAnotherName);
+    EXPECT_FALSE(moved.IsHeld()); // that start ends there
+
     // Once every session has ended, the next start under any name is alone.
     live.Release();
     second.Release();
     viaLink.Release();
-    EXPECT_TRUE(data::EnsureDataFiles(other.path(), linked).reconciled);
+    EXPECT_TRUE(data::EnsureDataFiles(other.path(), moved).reconciled);
 }
 
 TEST(SessionLock, ACopyPutBackBehindASymbolicLinkNeverGetsTheLaterJournal) {
@@ -135,48 +133,78 @@ void HardLink(const QString& from, const QString& to) {
     ASSERT_EQ(::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
 }
 
-// The byte of 4,096 that a single hash of the name (FNV-1a) gives it.
-unsigned SingleHashByte(const QString& name) {
-    std::uint32_t hash = 2166136261u;
-    for (const char c : name.toUtf8())
-        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    return hash % 4096;
-}
-
-TEST(SessionLock, HardLinksInFoldersWhoseNamesShareAByteAreToldApart) {
+TEST(SessionLock, PlacesThatShareTheFirstRangesByteAreToldApart) {
     QTemporaryDir parent;
-    const QString base = QFileInfo(parent.path()).canonicalFilePath();
-    // Two folder names whose database paths fall on the same byte of the single hash.
-    std::map<unsigned, QString> seen;
+    // Two folders whose database files fall on the same byte of the first range.
+    std::map<long long, QString> seen;
     QString first;
     QString second;
-    for (int n = 0; second.isEmpty(); ++n) {
-        const QString folder = base + QStringLiteral("/school") + QString::number(n);
-        const auto [at, fresh] = seen.emplace(SingleHashByte(data::DatabasePath(folder)), folder);
+    for (int n = 0; second.isEmpty() && n < 2000; ++n) {
+        const QString folder = parent.filePath(QStringLiteral("school") + QString::number(n));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        const auto [at, fresh] =
+            seen.emplace(data::SessionLock::NameBytesOf(data::DatabasePath(folder))[0], folder);
         if (!fresh) {
             first = at->second;
             second = folder;
         }
     }
-    ASSERT_TRUE(QDir().mkdir(first));
-    ASSERT_TRUE(QDir().mkdir(second));
-    EXPECT_EQ(data::SessionLock::NameBytesOf(data::DatabasePath(first))[0],
-              data::SessionLock::NameBytesOf(data::DatabasePath(second))[0]);
+    ASSERT_FALSE(second.isEmpty());
 
+    // Sessions on one file through two names in those folders (the lock alone: a start refuses
+    // a file with two names before it locks anything).
     const QString db = MakeFile(parent);
     HardLink(db, data::DatabasePath(first));
     HardLink(db, data::DatabasePath(second));
     data::SessionLock live;
-    ASSERT_TRUE(data::EnsureDataFiles(first, live).reconciled);
+    live.Acquire(data::DatabasePath(first));
+    live.Share();
     data::SessionLock linked;
-    const data::DataFilesReport report = data::EnsureDataFiles(second, linked);
-    EXPECT_TRUE(report.openUnderAnotherName);
-    EXPECT_FALSE(report.reconciled);
-    // The refused start holds nothing, so later starts under the live session's name still open.
-    EXPECT_FALSE(linked.IsHeld());
+    linked.Acquire(data::DatabasePath(second));
+    EXPECT_TRUE(linked.OpenUnderAnotherName());
+    linked.Release(); // as the start refused there does
     data::SessionLock again;
-    EXPECT_FALSE(data::EnsureDataFiles(first, again).openUnderAnotherName);
+    again.Acquire(data::DatabasePath(first));
     EXPECT_TRUE(again.IsHeld());
+    EXPECT_FALSE(again.OpenUnderAnotherName());
+}
+
+TEST(SessionLock, AFileWithAnotherNameIsRefusedWithNothingLockedOrWritten) {
+    // A session ended by the system in one folder, its committed rows in its journal, and a hard
+    // link to the file in another folder.
+    QTemporaryDir home;
+    QTemporaryDir elsewhere;
+    const QString db = MakeFile(home);
+    LeaveAJournal(db, 20);
+    const QByteArray file = ReadFile(db);
+    const QByteArray wal = ReadFile(db + "-wal");
+    const QString link = data::DatabasePath(elsewhere.path());
+    HardLink(db, link);
+    for (const QString& folder : {elsewhere.path(), home.path()}) {
+        data::SessionLock lock;
+        const data::DataFilesReport report = data::EnsureDataFiles(folder, lock);
+        EXPECT_TRUE(report.hardLinked);
+        EXPECT_FALSE(report.reconciled);
+        EXPECT_FALSE(lock.IsHeld());
+    }
+    EXPECT_EQ(ReadFile(db), file);
+    EXPECT_EQ(ReadFile(db + "-wal"), wal);
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{"veltora.mdb"});
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), (QStringList{"veltora.mdb", "veltora.mdb-wal"}));
+
+    // The same for a twin that stands alone: it is not renamed.
+    QTemporaryDir twinHome;
+    const QString twin = data::TwinPath(data::DatabasePath(twinHome.path()));
+    HardLink(link, twin);
+    ASSERT_TRUE(QFile::remove(db));
+    EXPECT_TRUE(Reconcile(twinHome.path()).hardLinked);
+    EXPECT_EQ(QDir(twinHome.path()).entryList(QDir::Files), QStringList{"veltora.md_"});
+
+    // Kept as a single file again, the folder that holds the journal gets its rows back.
+    ASSERT_TRUE(QFile::remove(twin));
+    ASSERT_TRUE(QFile::rename(link, db));
+    EXPECT_TRUE(Reconcile(home.path()).reconciled);
+    EXPECT_EQ(Ids(db).size(), 20);
 }
 
 TEST(SessionLock, AStartFromTheTwinHoldsTheDatabasesOwnName) {
@@ -188,7 +216,8 @@ TEST(SessionLock, AStartFromTheTwinHoldsTheDatabasesOwnName) {
     ASSERT_TRUE(QFile::exists(db));
     EXPECT_TRUE(first.IsHeld());
 
-    // A second window on the same folder opens beside it; one through a hard link elsewhere does not.
+    // A second window on the same folder opens beside it; a lock through a hard link elsewhere is
+    // told as another name.
     data::SessionLock second;
     data::DataFilesReport report = data::EnsureDataFiles(dir.path(), second);
     EXPECT_FALSE(report.openUnderAnotherName);
@@ -197,7 +226,8 @@ TEST(SessionLock, AStartFromTheTwinHoldsTheDatabasesOwnName) {
     QTemporaryDir other;
     HardLink(db, data::DatabasePath(other.path()));
     data::SessionLock linked;
-    EXPECT_TRUE(data::EnsureDataFiles(other.path(), linked).openUnderAnotherName);
+    linked.Acquire(data::DatabasePath(other.path()));
+    EXPECT_TRUE(linked.OpenUnderAnotherName());
 }
 
 std::atomic<bool> g_waited{false};

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 namespace {
 
@@ -101,6 +104,35 @@ TEST(Upgrade, AFailureKeepsNothingOfIt) {
     EXPECT_FALSE(Columns(c, "tavrinName").contains("kh"));
     EXPECT_EQ(c.Execute("PRAGMA application_id").Field(0).ToInt(), 0);
     EXPECT_EQ(sqlite3_get_autocommit(c.Handle()), 1);
+}
+
+TEST(Upgrade, AnUpgradeBesideAnotherWindowsWriteWaitsForItAndFindsItsWork) {
+    // Two windows started at once on an older file: one is adding the columns as the other's
+    // upgrade begins.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("veltora.mdb");
+    {
+        db::Connection c;
+        c.OpenFile(path, {}, true);
+        MakeOldTables(c, {"kh", "AB"}, {"kh", "ab"});
+    }
+    db::Connection first;
+    first.OpenFile(path);
+    db::Connection second;
+    second.OpenFile(path);
+    first.Execute("BEGIN IMMEDIATE");
+    first.Execute("ALTER TABLE tavrinName ADD COLUMN kh char(4)");
+    std::future<data::UpgradeOutcome> upgrade =
+        std::async(std::launch::async, [&second] { return data::RunUpgrade(second); });
+    EXPECT_EQ(upgrade.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    first.Execute("COMMIT");
+    const data::UpgradeOutcome outcome = upgrade.get();
+    EXPECT_FALSE(outcome.error.has_value()) << outcome.error->Message().toStdString();
+    EXPECT_TRUE(outcome.complete);
+    for (const char* col : {"kh", "ab"}) {
+        EXPECT_TRUE(Columns(first, "tavrinName").contains(col)) << col;
+        EXPECT_TRUE(Columns(first, "tavrinKSK").contains(col)) << col;
+    }
 }
 
 TEST(Upgrade, AMissingTableLeavesTheUpgradeIncomplete) {

@@ -150,7 +150,9 @@ TEST_F(ParamDlgTest, TotalsOnAReadOnlyFileSayThatItIsReadOnly) {
     Click(*dlg, CAnalysisParamDlg::IDC_SELECT_NONE);
     Toggle(*dlg, 1);
     Click(*dlg, ui::IDOK);
-    EXPECT_EQ(Texts(), QStringList{QStringLiteral("错误信息:数据库文件是只读的。")});
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("错误信息:"
+                                                  "数据库文件是只读的。请把它所在的文件夹复制到可以写入的地方"
+                                                  "，让复制出的数据库文件可以写入，再从那里启动程序。")});
     EXPECT_EQ(Total(3, "A"), 280.0);
 }
 

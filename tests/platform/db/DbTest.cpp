@@ -18,7 +18,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 
 namespace {
 
@@ -712,6 +714,25 @@ TEST_F(FileDbTest, LockedDatabaseFailsAfterTheBusyTimeout) {
     holder.Execute(QStringLiteral("COMMIT"));
     c.Execute(QStringLiteral("INSERT INTO t VALUES (2)"));
     EXPECT_EQ(Scalar(c, QStringLiteral("SELECT count(*) FROM t")).ToInt(), 2);
+}
+
+TEST_F(FileDbTest, AFileNeverOpenedByTheProgramWaitsWhileAnotherConnectionWritesIt) {
+    // A file with a rollback journal (as another SQLite program leaves it), which the connection
+    // turns to a write-ahead journal, while another connection is writing it.
+    const QString path = dir.filePath("rollback.mdb");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "CREATE TABLE t (a INTEGER); BEGIN IMMEDIATE; INSERT INTO t VALUES (1)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    Connection c;
+    std::future<void> open = std::async(std::launch::async, [&] { c.OpenFile(path); });
+    EXPECT_EQ(open.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_NO_THROW(open.get());
+    sqlite3_close(holder);
+    EXPECT_EQ(Scalar(c, QStringLiteral("PRAGMA journal_mode")).ToString(), "wal");
+    EXPECT_EQ(Scalar(c, QStringLiteral("SELECT count(*) FROM t")).ToInt(), 1);
 }
 
 // `target` is the database file or its directory.

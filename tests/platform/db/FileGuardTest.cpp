@@ -3,6 +3,7 @@
 #include "platform/db/FileGuard.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
+#include "tests/common/BindMount.h"
 #include "tests/common/OtherProcess.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,31 @@ TEST_F(FileGuard, ANameKeptFromWritesIsRefusedForWritesOnly) {
     connection.OpenFile(path);
     EXPECT_FALSE(Refused(twin, FileUse::kWrite));
     EXPECT_TRUE(Refused(path));
+}
+
+TEST_F(FileGuard, NamesNotThereYetAreToldThroughAnotherPathToTheirFolder) {
+    const QString twin = dir.filePath("veltora.md_");
+    connection.KeepFromWrites(twin);
+    // The same folder under a second path: through a linked parent folder, and mounted again.
+    ASSERT_TRUE(QFile::link(dir.path(), dir.filePath("other/again")));
+    const QString linked = dir.filePath("other/again");
+    QTemporaryDir mountPoint;
+    const QByteArray answer = other_process::Ask([&] {
+        QByteArray refused;
+        for (const QString& folder : {linked, mountPoint.path()}) {
+            if (folder == mountPoint.path() && !bind_mount::MountAgain(dir.path(), folder))
+                return refused + bind_mount::kCannotMount;
+            for (const char* name : {"veltora.md_", "veltora.mdb-journal", "veltora.mdb", "scores.xls"})
+                refused += (Refused(folder + u'/' + QLatin1String(name), FileUse::kWrite) ? '1' : '0');
+            refused += ' ';
+        }
+        return refused;
+    });
+    if (answer.endsWith(bind_mount::kCannotMount)) {
+        EXPECT_EQ(answer, QByteArray("1110 ") + bind_mount::kCannotMount);
+        GTEST_SKIP() << "no bind mount without the privilege for it";
+    }
+    EXPECT_EQ(answer, "1110 1110 ");
 }
 
 TEST_F(FileGuard, EveryOpenConnectionIsGuardedAndAMemoryDatabaseHasNoFiles) {
