@@ -527,11 +527,14 @@ bool CVeltoraView::PrintTo(QPrinter& printer) {
     QPainter dc;
     if (!dc.begin(&printer))
         return false;
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    DrawPage(dc, printer.pageLayout().paintRectPixels(printer.resolution()));
+    return dc.end();
+}
+
+void CVeltoraView::DrawPage(QPainter& dc, const QRect& page) {
     dc.setWindow(rect());
     dc.setViewport(QRect(QPoint(0, 0), page.size()));
     OnDraw(dc);
-    return dc.end();
 }
 
 void CVeltoraView::OnFilePrintDirect() {
@@ -544,15 +547,21 @@ void CVeltoraView::OnFilePrintPreview() {
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintTo(*p); });
     // Its print dialog prints to printers only; a PDF file is chosen in the program's own dialog.
-    report::KeepPrintToFileOff(preview, [this, &preview] {
+    report::KeepPrintToFileOff(preview, [this, &preview, &printer] {
         const QString path = report::ChoosePdfFile(&preview, {});
         if (path.isEmpty())
             return;
         QPrinter pdf(QPrinter::HighResolution);
         pdf.setOutputFormat(QPrinter::PdfFormat);
         pdf.setOutputFileName(path);
-        if (!PrintTo(pdf))
-            report::SayPrintFailed(&preview, pdf);
+        pdf.setColorMode(printer.colorMode());
+        pdf.setPageLayout(printer.pageLayout());
+        const int error = report::WritePdfFile(path, pdf, [this, &pdf](QPainter& dc, QPagedPaintDevice&) {
+            DrawPage(dc, pdf.pageLayout().paintRectPixels(pdf.resolution()));
+            return true;
+        });
+        if (error != 0)
+            report::SayPrintFailed(&preview, report::WriteFailureText(path, error));
     });
     ui::ExecDialog(preview);
 }

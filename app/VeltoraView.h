@@ -119,6 +119,8 @@ private:
     void RunPercentCommand(int mode);
     // False when the pages could not be made (the printer or the file refused them).
     bool PrintTo(QPrinter& printer);
+    // The view drawn to fill a page of `page`'s size.
+    void DrawPage(QPainter& dc, const QRect& page);
 
     QString m_strText;
     QString m_strCaption;

@@ -77,6 +77,14 @@ bool WholeFile::open(OpenMode mode) {
             Fail(errno);
             return false;
         }
+        // Asked of the program's own open, which refuses the open database's files under any
+        // name: the rename below would otherwise put these bytes in the database's place.
+        const int probe = ::open(named.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (probe < 0) {
+            Fail(errno);
+            return false;
+        }
+        ::close(probe);
         fileMode = st.st_mode & 07777;
         // A link keeps pointing at the file it names; the new bytes replace that file.
         struct stat link {};

@@ -1,7 +1,6 @@
 #include "platform/report/Document.h"
 
 #include "platform/db/FileGuard.h"
-#include "platform/file/WholeFile.h"
 #include "platform/report/Macros.h"
 #include "platform/report/Output.h"
 #include "platform/text/NumberText.h"
@@ -16,13 +15,11 @@
 #include <QPageSize>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QTextLayout>
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 
 #ifdef __GLIBC__
@@ -807,28 +804,11 @@ bool Document::Print(QPrinter& printer) {
     }
     // Qt's own PDF file takes no notice of failed writes: the pages go through a writer that
     // checks each of them and puts the file in place only when it is whole.
-    fsio::WholeFile file(printer.outputFileName());
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_writeError = file.Error();
-        return false;
-    }
-    {
-        QPdfWriter pdf(&file);
-        pdf.setResolution(printer.resolution());
-        pdf.setPageLayout(printer.pageLayout());
-        pdf.setTitle(printer.docName());
-        pdf.setCreator(printer.creator());
-        QPainter painter;
-        if (!painter.begin(&pdf) || !PrintPages(painter, pdf, printer) || !painter.end()) {
-            m_writeError = file.Error() ? file.Error() : EIO;
-            return false;
-        }
-    }
-    if (!file.Commit()) {
-        m_writeError = file.Error();
-        return false;
-    }
-    return true;
+    m_writeError = WritePdfFile(printer.outputFileName(), printer,
+                                [this, &printer](QPainter& painter, QPagedPaintDevice& device) {
+                                    return PrintPages(painter, device, printer);
+                                });
+    return m_writeError == 0;
 }
 
 bool Document::PrintPages(QPainter& painter, QPagedPaintDevice& device, const QPrinter& printer) {

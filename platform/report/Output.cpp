@@ -1,6 +1,7 @@
 #include "platform/report/Output.h"
 
 #include "platform/db/FileGuard.h"
+#include "platform/file/WholeFile.h"
 #include "platform/report/Document.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/ui/FileDialog.h"
@@ -15,13 +16,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QToolBar>
 
+#include <cerrno>
 #include <memory>
 
 namespace report {
@@ -156,6 +161,45 @@ PdfSaved SaveAsPdf(QWidget* parent, Document& document, const QString& proposedN
         return PdfSaved::kWritten;
     SayPrintFailed(parent, WriteFailureText(path, document.LastWriteError()));
     return PdfSaved::kFailed;
+}
+
+int WritePdfFile(const QString& path, QPrinter& like, const PdfPainter& paint) {
+    fsio::WholeFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.Error();
+    if (like.colorMode() == QPrinter::GrayScale) {
+        // Only the printer's own PDF file knows grey; it takes no notice of failed writes, so it
+        // is made in a folder of its own, read back, taken only when it ends as a PDF ends, and
+        // then written through the checked writer.
+        QTemporaryDir folder;
+        if (!folder.isValid())
+            return EIO;
+        const QString target = like.outputFileName();
+        like.setOutputFileName(folder.filePath(QStringLiteral("pages.pdf")));
+        QPainter painter;
+        const bool painted = painter.begin(&like) && paint(painter, like) && painter.end();
+        like.setOutputFileName(target);
+        if (!painted)
+            return EIO;
+        QFile made(folder.filePath(QStringLiteral("pages.pdf")));
+        if (!made.open(QIODevice::ReadOnly))
+            return EIO;
+        const QByteArray bytes = made.readAll();
+        if (!bytes.trimmed().endsWith("%%EOF"))
+            return ENOSPC; // cut short where it was made
+        if (file.write(bytes) != bytes.size())
+            return file.Error() ? file.Error() : EIO;
+    } else {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(like.resolution());
+        pdf.setPageLayout(like.pageLayout());
+        pdf.setTitle(like.docName());
+        pdf.setCreator(like.creator());
+        QPainter painter;
+        if (!painter.begin(&pdf) || !paint(painter, pdf) || !painter.end())
+            return file.Error() ? file.Error() : EIO;
+    }
+    return file.Commit() ? 0 : file.Error();
 }
 
 QString WriteFailureText(const QString& path, int error) {

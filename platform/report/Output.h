@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QPagedPaintDevice;
+class QPainter;
 class QPrintDialog;
 class QPrintPreviewDialog;
 class QPrinter;
@@ -48,6 +50,13 @@ QString ChoosePdfFile(QWidget* parent, const QString& proposedName);
 // Writes `document` to a PDF file chosen there; kFailed after saying why it cannot be written.
 enum class PdfSaved { kWritten, kCancelled, kFailed };
 PdfSaved SaveAsPdf(QWidget* parent, Document& document, const QString& proposedName);
+
+// Writes the pages `paint` draws as the PDF file `path`, whole or not at all, with `like`'s page
+// layout, resolution, title and colour mode; `paint` draws on the painter begun on the device and
+// starts each later page itself. Answers 0, or why the file could not be written (an errno, or
+// fsio::kNotRegularFile); the file at `path` then stays as it was.
+using PdfPainter = std::function<bool(QPainter&, QPagedPaintDevice&)>;
+int WritePdfFile(const QString& path, QPrinter& like, const PdfPainter& paint);
 
 // Told while a document makes its pages for the preview, a printer or a PDF file: the number of
 // pages, then each page made, then the end (also when the output fails). The program shows it.

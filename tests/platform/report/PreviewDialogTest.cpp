@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -292,6 +294,9 @@ TEST(PreviewDialog, PrintingToTheOpenDatabaseShowsTheRefusalAlone) {
     PdfOutput pdf(link);
     EXPECT_FALSE(CurrentOutput().Print(f.document, false));
     EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("不能选用程序正在使用的数据库文件。")});
+    // The writer under every PDF puts nothing in the database's place, whoever calls it.
+    for (const QString& target : {database, link})
+        EXPECT_EQ(WritePdfFile(target, f.printer, [](QPainter&, QPagedPaintDevice&) { return true; }), EACCES);
     ui::SetQtDialogRunner({});
     EXPECT_EQ(connection.Execute(QStringLiteral("SELECT count(*) FROM t")).Field(0).ToInt(), 0);
 }

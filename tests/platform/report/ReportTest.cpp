@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -419,6 +420,36 @@ TEST(Document, APdfCutShortByAFillingDiskIsReportedAndTheEarlierFileKept) {
     EXPECT_EQ(output.Written(), QStringList{path});
     EXPECT_EQ(QFileInfo(path).size(), size);
     EXPECT_TRUE(boxes.Texts().isEmpty());
+}
+
+// A print in grey goes through the printer's own PDF file, made aside and taken only whole.
+TEST(Document, AGreyPdfIsWrittenWholeOrNotAtAll) {
+    QTemporaryDir dir;
+    Recordset records;
+    const ReportDefinition def = WideTable(4, 180, records);
+    Document doc(def, records);
+    const QString path = dir.filePath("grey.pdf");
+    const QByteArray before("an earlier list");
+    ASSERT_TRUE(fsio::WriteWholeFile(path, before));
+    const auto printGrey = [&] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setColorMode(QPrinter::GrayScale);
+        const bool printed = doc.Print(printer);
+        EXPECT_EQ(printer.outputFileName(), path);
+        return printed;
+    };
+    const QByteArray answer = other_process::WithFileSizeLimit(8000, [&] {
+        const bool printed = printGrey();
+        return QByteArray::number(printed) + '|' + QByteArray::number(doc.LastWriteError() != 0);
+    });
+    EXPECT_EQ(answer, "0|1");
+    EXPECT_EQ(other_process::Bytes(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"grey.pdf"});
+    ASSERT_TRUE(printGrey());
+    EXPECT_TRUE(other_process::Bytes(path).trimmed().endsWith("%%EOF"));
+    EXPECT_GT(QFileInfo(path).size(), 8000);
 }
 
 TEST(Document, APdfPrintToADeviceOrAPipeIsRefusedWithoutWaiting) {
