@@ -172,6 +172,12 @@ void CSubjectSetDlg::OnAddSubject() {
         if (left.Any())
             data::ClearSubjectLeftovers(db, field);
         key = settings::AddSubject(db, m_cipher, no);
+        // Windows that still list the deleted subject of this number write nothing to the new one,
+        // and no total counts it until the user ticks it. A total whose subjects are not recorded
+        // may have counted marks cleared just now.
+        data::RaiseSubjectGeneration(db, field);
+        data::TakeSubjectOutOfTotals(db, no,
+                                     left.marks > 0 ? data::UnrecordedTotals::Stale : data::UnrecordedTotals::Kept);
         transaction.Commit();
     } catch (const db::DbError& e) {
         m_Grid.InvalidateRect();
@@ -208,8 +214,11 @@ void CSubjectSetDlg::OnDeleteSubject() {
     try {
         // The score columns and the paper weights of the subject stay: the scores are kept.
         db::Transaction transaction(data::Database());
+        const QString field = data::SubjectFieldOfRow(data::Database(), m_rowKeys.back());
         settings::DeleteSubject(data::Database(), m_rowKeys.back());
         data::TakeSubjectOutOfTotals(data::Database(), row); // its totals are to be recomputed
+        if (!field.isEmpty())
+            data::RaiseSubjectGeneration(data::Database(), field); // no window writes it any more
         transaction.Commit();
     } catch (const db::DbError& e) {
         ReportDbFailure("deleting a subject", e);

@@ -171,6 +171,46 @@ void ClearSubjectLeftovers(db::Connection& connection, const QString& field) {
     t.Commit();
 }
 
+namespace {
+
+// The generations of the score columns; files made before it have none, and every column counts 0
+// there until its first add or delete.
+const QString kGenerationTable = QStringLiteral("tavrinKMGen");
+
+} // namespace
+
+std::optional<SubjectStamp> StampOfSubject(db::Connection& connection, const QString& field) {
+    if (field.isEmpty() || connection
+                               .Execute(QStringLiteral("SELECT 1 FROM tavrinKMK WHERE fldname=? COLLATE NOCASE"),
+                                        field)
+                               .IsEOF())
+        return std::nullopt;
+    SubjectStamp stamp{field, 0};
+    if (HasTable(connection, kGenerationTable))
+        if (const db::Recordset rs =
+                connection.Execute(QStringLiteral("SELECT gen FROM tavrinKMGen WHERE kmfld=?"), field);
+            !rs.IsEOF())
+            stamp.generation = rs.Field(0).ToInt64();
+    return stamp;
+}
+
+bool IsSameSubject(db::Connection& connection, const SubjectStamp& stamp) {
+    return StampOfSubject(connection, stamp.field) == stamp;
+}
+
+void RaiseSubjectGeneration(db::Connection& connection, const QString& field) {
+    // Adds and deletes of subjects are rare: creating the table here costs nothing.
+    connection.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tavrinKMGen (kmfld TEXT NOT NULL PRIMARY KEY "
+                                      "COLLATE NOCASE, gen INTEGER NOT NULL)"));
+    connection.Execute(QStringLiteral("INSERT INTO tavrinKMGen (kmfld, gen) VALUES (?, 1) "
+                                      "ON CONFLICT (kmfld) DO UPDATE SET gen=gen+1"),
+                       field);
+}
+
+QString SubjectGoneMessage() {
+    return QStringLiteral("所选的科目已经不存在（可能已在另一个窗口中删除），请重新选择！");
+}
+
 QString SubjectFieldOfRow(db::Connection& connection, long long rowid) {
     const db::Recordset rs =
         connection.Execute(QStringLiteral("SELECT fldname FROM tavrinKMK WHERE rowid=?"), rowid);
