@@ -2,8 +2,6 @@
 
 #include "controls/grid/GridCellCombo.h"
 #include "data/Schema.h"
-#include "data/TotalsState.h"
-#include "platform/db/Transaction.h"
 #include "platform/log/Log.h"
 #include "platform/res/StringTable.h"
 
@@ -168,17 +166,7 @@ void CSubjectSetDlg::OnAddSubject() {
         if (left.Any() &&
             Message(LeftoversQuestion(no, left), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
             return;
-        db::Transaction transaction(db);
-        if (left.Any())
-            data::ClearSubjectLeftovers(db, field);
-        key = settings::AddSubject(db, m_cipher, no);
-        // Windows that still list the deleted subject of this number write nothing to the new one,
-        // and no total counts it until the user ticks it. A total whose subjects are not recorded
-        // may have counted marks cleared just now.
-        data::RaiseSubjectGeneration(db, field);
-        data::TakeSubjectOutOfTotals(db, no,
-                                     left.marks > 0 ? data::UnrecordedTotals::Stale : data::UnrecordedTotals::Kept);
-        transaction.Commit();
+        key = settings::AddSubjectInPlace(db, m_cipher, no, left.Any());
     } catch (const db::DbError& e) {
         m_Grid.InvalidateRect();
         ReportDbFailure("adding a subject", e);
@@ -213,13 +201,7 @@ void CSubjectSetDlg::OnDeleteSubject() {
         return;
     try {
         // The score columns and the paper weights of the subject stay: the scores are kept.
-        db::Transaction transaction(data::Database());
-        const QString field = data::SubjectFieldOfRow(data::Database(), m_rowKeys.back());
-        settings::DeleteSubject(data::Database(), m_rowKeys.back());
-        data::TakeSubjectOutOfTotals(data::Database(), row); // its totals are to be recomputed
-        if (!field.isEmpty())
-            data::RaiseSubjectGeneration(data::Database(), field); // no window writes it any more
-        transaction.Commit();
+        settings::DeleteSubjectInPlace(data::Database(), m_rowKeys.back(), row);
     } catch (const db::DbError& e) {
         ReportDbFailure("deleting a subject", e);
         return;
