@@ -172,10 +172,7 @@ int CScoreEntryDlg::OnLoadScores() {
     const QString subject = m_cbSubject->currentText();
     const QString caption = res::LoadString(IDS_CAPTION);
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct CursorGuard {
-        ~CursorGuard() { QApplication::restoreOverrideCursor(); }
-    } cursor;
+    const CWaitCursor cursor;
 
     QString gradeCode;
     int examId = -1;
@@ -368,10 +365,7 @@ void CScoreEntryDlg::OnImportScores() {
                 {RowKey(r), m_Grid.GetItemText(r, 0), m_Grid.GetItemText(r, 1), m_Grid.GetItemText(r, 2)});
         scoreimport::ImportCount count;
         {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            struct CursorGuard {
-                ~CursorGuard() { QApplication::restoreOverrideCursor(); }
-            } cursor;
+            const CWaitCursor cursor;
             count = scoreimport::ImportScores(data::Database(), source.Records(), mode, texts, target,
                                               source.ErrorCells(), source.FirstRowNumber());
         }

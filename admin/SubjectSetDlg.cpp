@@ -162,7 +162,11 @@ void CSubjectSetDlg::OnAddSubject() {
         }
         // A deleted subject's marks and weights never pass to the new subject of its number.
         const QString field = data::SubjectField(no);
-        const data::SubjectLeftovers left = data::SubjectLeftoversOf(db, field);
+        data::SubjectLeftovers left;
+        {
+            const CWaitCursor wait; // the count reads every score row of the school
+            left = data::SubjectLeftoversOf(db, field);
+        }
         if (left.Any() &&
             Message(LeftoversQuestion(no, left), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
             return;
@@ -188,6 +192,8 @@ void CSubjectSetDlg::OnDeleteSubject() {
     const int row = m_nRowCount - 1;
     data::SubjectLeftovers left;
     try {
+        // The count reads every score row of the school.
+        const CWaitCursor wait;
         db::Connection& db = data::Database();
         left = data::SubjectLeftoversOf(db, data::SubjectFieldOfRow(db, m_rowKeys.back()));
     } catch (const db::DbError& e) {

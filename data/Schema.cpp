@@ -140,20 +140,19 @@ SubjectLeftovers SubjectLeftoversOf(db::Connection& connection, const QString& f
     QStringList held;
     for (const QString& column : ExistingSubjectColumns(connection, field))
         held << Quoted(column) + QStringLiteral(" IS NOT NULL");
-    if (!held.isEmpty()) {
-        const db::Recordset rs =
-            connection.Execute(QStringLiteral("SELECT count(*), count(DISTINCT id) FROM tavrinKSK WHERE ") +
-                               held.join(QStringLiteral(" OR ")));
-        left.marks = static_cast<int>(rs.Field(0).ToInt64());
-        left.exams = static_cast<int>(rs.Field(1).ToInt64());
-    }
-    left.weightExams = static_cast<int>(
-        connection
-            .Execute(
-                QStringLiteral("SELECT count(DISTINCT id) FROM tavrinKMWGT WHERE kmfld=? COLLATE NOCASE"),
-                field)
-            .Field(0)
-            .ToInt64());
+    // One pass over the score rows, with the weights beside it: on a school of many grades the
+    // score table is large.
+    const QString weights =
+        QStringLiteral("(SELECT count(DISTINCT id) FROM tavrinKMWGT WHERE kmfld=? COLLATE NOCASE)");
+    const db::Recordset rs =
+        held.isEmpty() ? connection.Execute(QStringLiteral("SELECT 0, 0, ") + weights, field)
+                       : connection.Execute(QStringLiteral("SELECT count(*), count(DISTINCT id), %1 FROM tavrinKSK "
+                                                           "WHERE %2")
+                                                .arg(weights, held.join(QStringLiteral(" OR "))),
+                                            field);
+    left.marks = static_cast<int>(rs.Field(0).ToInt64());
+    left.exams = static_cast<int>(rs.Field(1).ToInt64());
+    left.weightExams = static_cast<int>(rs.Field(2).ToInt64());
     return left;
 }
 
