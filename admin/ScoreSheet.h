@@ -192,10 +192,10 @@ struct RowRef {
 
 enum class WriteOutcome {
     Written,
-    RowChanged, // the row no longer holds that student: nothing written
-    NoPapers,   // the exam has no weights row for the subject any more: nothing written
-    Refused,    // the typed text is no mark, or above the paper's full mark as stored: nothing written
-    SubjectGone, // the subject is no longer the subject of its column (data::SubjectStamp): nothing written
+    RowChanged,  // the row no longer holds that student: nothing written
+    NoPapers,    // the exam has no weights row for the subject any more: nothing written
+    Refused,     // the typed text is no mark, or above the paper's full mark as stored: nothing written
+    SubjectGone, // the subject is no longer that of its column (data::SubjectStamp): nothing written
 };
 
 // What the user is told when the row no longer holds the student the grid shows.

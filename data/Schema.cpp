@@ -145,11 +145,12 @@ SubjectLeftovers SubjectLeftoversOf(db::Connection& connection, const QString& f
     const QString weights =
         QStringLiteral("(SELECT count(DISTINCT id) FROM tavrinKMWGT WHERE kmfld=? COLLATE NOCASE)");
     const db::Recordset rs =
-        held.isEmpty() ? connection.Execute(QStringLiteral("SELECT 0, 0, ") + weights, field)
-                       : connection.Execute(QStringLiteral("SELECT count(*), count(DISTINCT id), %1 FROM tavrinKSK "
-                                                           "WHERE %2")
-                                                .arg(weights, held.join(QStringLiteral(" OR "))),
-                                            field);
+        held.isEmpty()
+            ? connection.Execute(QStringLiteral("SELECT 0, 0, ") + weights, field)
+            : connection.Execute(QStringLiteral("SELECT count(*), count(DISTINCT id), %1 FROM tavrinKSK "
+                                                "WHERE %2")
+                                     .arg(weights, held.join(QStringLiteral(" OR "))),
+                                 field);
     left.marks = static_cast<int>(rs.Field(0).ToInt64());
     left.exams = static_cast<int>(rs.Field(1).ToInt64());
     left.weightExams = static_cast<int>(rs.Field(2).ToInt64());
@@ -179,10 +180,9 @@ const QString kGenerationTable = QStringLiteral("tavrinKMGen");
 } // namespace
 
 std::optional<SubjectStamp> StampOfSubject(db::Connection& connection, const QString& field) {
-    if (field.isEmpty() || connection
-                               .Execute(QStringLiteral("SELECT 1 FROM tavrinKMK WHERE fldname=? COLLATE NOCASE"),
-                                        field)
-                               .IsEOF())
+    if (field.isEmpty() ||
+        connection.Execute(QStringLiteral("SELECT 1 FROM tavrinKMK WHERE fldname=? COLLATE NOCASE"), field)
+            .IsEOF())
         return std::nullopt;
     SubjectStamp stamp{field, 0};
     if (HasTable(connection, kGenerationTable))
@@ -199,8 +199,9 @@ bool IsSameSubject(db::Connection& connection, const SubjectStamp& stamp) {
 
 void RaiseSubjectGeneration(db::Connection& connection, const QString& field) {
     // Adds and deletes of subjects are rare: creating the table here costs nothing.
-    connection.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tavrinKMGen (kmfld TEXT NOT NULL PRIMARY KEY "
-                                      "COLLATE NOCASE, gen INTEGER NOT NULL)"));
+    connection.Execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tavrinKMGen (kmfld TEXT NOT NULL PRIMARY KEY "
+                       "COLLATE NOCASE, gen INTEGER NOT NULL)"));
     connection.Execute(QStringLiteral("INSERT INTO tavrinKMGen (kmfld, gen) VALUES (?, 1) "
                                       "ON CONFLICT (kmfld) DO UPDATE SET gen=gen+1"),
                        field);

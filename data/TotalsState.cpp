@@ -120,8 +120,7 @@ void MarkTotalsComputed(db::Connection& connection, int examId, int sumNo) {
         connection.Execute(QStringLiteral("DELETE FROM tavrinSumState WHERE id=? AND sumno=?"), examId,
                            sumNo);
     if (HasLostTable(connection))
-        connection.Execute(QStringLiteral("DELETE FROM tavrinSumLost WHERE id=? AND sumno=?"), examId,
-                           sumNo);
+        connection.Execute(QStringLiteral("DELETE FROM tavrinSumLost WHERE id=? AND sumno=?"), examId, sumNo);
 }
 
 void RecordTotalSubjects(db::Connection& connection, int examId, int sumNo,

@@ -70,7 +70,8 @@ namespace {
 // Takes the database's write lock for the transaction, so that nothing read in it changes before
 // it ends; false when the exam is no longer registered.
 bool LockExam(db::Connection& connection, int examId) {
-    return Query(connection, QStringLiteral("UPDATE tavrinKSLB SET id=id WHERE id=?"), {examId}).RowsAffected() > 0;
+    return Query(connection, QStringLiteral("UPDATE tavrinKSLB SET id=id WHERE id=?"), {examId})
+               .RowsAffected() > 0;
 }
 
 } // namespace
@@ -241,7 +242,8 @@ ReportDataCheck CheckReportData(db::Connection& connection, int examId, const st
     if (!check.staleTypes.empty()) {
         std::sort(check.staleTypes.begin(), check.staleTypes.end());
         for (const int sumNo : data::TotalsLostSubject(connection, examId))
-            if (std::find(check.staleTypes.begin(), check.staleTypes.end(), sumNo - 1) != check.staleTypes.end())
+            if (std::find(check.staleTypes.begin(), check.staleTypes.end(), sumNo - 1) !=
+                check.staleTypes.end())
                 check.lostTypes.push_back(sumNo - 1);
         check.state = ReportDataState::Stale;
         check.message = StaleTotalsQuestion(check.staleTypes, check.lostTypes);
@@ -264,18 +266,21 @@ QString StaleTotalsQuestion(const std::vector<int>& staleTypes, const std::vecto
     const QString changedNames = changed.join(u'、');
     QString text;
     if (!lost.isEmpty())
-        text += QStringLiteral("计算学生有效总分（%1）时计入的科目已被删除，%1已不是最新的。\n").arg(lostNames);
+        text +=
+            QStringLiteral("计算学生有效总分（%1）时计入的科目已被删除，%1已不是最新的。\n").arg(lostNames);
     if (!changed.isEmpty())
         text += QStringLiteral("本次考试的成绩在计算学生有效总分（%1）之后有过改动，总分已不是最新的。\n")
                     .arg(changedNames);
     if (changed.isEmpty())
-        text += QStringLiteral("是否现在不计已删除的科目，按%1上次计算时所选的其余科目重新计算？\n").arg(lostNames);
+        text += QStringLiteral("是否现在不计已删除的科目，按%1上次计算时所选的其余科目重新计算？\n")
+                    .arg(lostNames);
     else if (lost.isEmpty())
         text += QStringLiteral("是否现在按各总分上次计算时所选的科目重新计算有效总分？\n");
     else
-        text += QStringLiteral("是否现在重新计算有效总分？%1不计已删除的科目，按上次计算时所选的其余科目计算；"
-                               "%2按上次计算时所选的科目计算。\n")
-                    .arg(lostNames, changedNames);
+        text +=
+            QStringLiteral("是否现在重新计算有效总分？%1不计已删除的科目，按上次计算时所选的其余科目计算；"
+                           "%2按上次计算时所选的科目计算。\n")
+                .arg(lostNames, changedNames);
     return text + QStringLiteral("选“否”则按原来的总分统计。");
 }
 

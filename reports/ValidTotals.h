@@ -54,7 +54,7 @@ struct TickedSubject {
 enum class TotalsOutcome {
     Computed,
     ExamGone,    // the exam is no longer registered: nothing computed
-    SubjectGone, // a ticked subject is gone (deleted, perhaps added again, in another window): nothing computed
+    SubjectGone, // a ticked subject is gone (deleted in another window): nothing computed
 };
 struct TotalsResult {
     TotalsOutcome outcome = TotalsOutcome::Computed;

@@ -8,6 +8,7 @@
 #include "admin/ScoreEntryDlg.h"
 #include "admin/ScoreImport.h"
 #include "admin/SettingsTables.h"
+#include "admin/SubjectSetDlg.h"
 #include "admin/WeightCoefDlg.h"
 #include "data/Schema.h"
 
@@ -113,7 +114,8 @@ TEST_F(SubjectGone, TheScoreImportOfAGoneSubjectStoresNothing) {
     for (const scoresheet::EntryRow& r : rows)
         target.students.push_back({r.key, r.studentId, r.name, QString::number(r.cls.value_or(0))});
     const auto import = [&] {
-        db::Recordset source({"XH", "P1"}, {"TEXT", "TEXT"}, {{db::Variant(rows[0].studentId), db::Variant("33")}});
+        db::Recordset source({"XH", "P1"}, {"TEXT", "TEXT"},
+                             {{db::Variant(rows[0].studentId), db::Variant("33")}});
         return scoreimport::ImportScores(Db(), source, 1, {"XH[C]", "P1[C]", {}}, target);
     };
     for (const bool addedAgain : {false, true}) {
@@ -164,6 +166,36 @@ TEST_F(SubjectGone, WeightsLeaveADeletedSubjectOutAndWriteNoneOfItsColumn) {
     ASSERT_TRUE(EditCell(grid, added, 1, "90"));
     EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join('|').toStdString();
     EXPECT_EQ(Scalar("SELECT t1 FROM tavrinKMWGT WHERE id=? AND kmfld=?", {exam->id, last->field}), "90");
+}
+
+TEST_F(SubjectGone, ADeleteInAnotherWindowIsWholeOrNothing) {
+    auto entry = Entry();
+    CGridCtrl& grid = entry->GetGrid();
+    CSubjectSetDlg subjects;
+    Open(subjects);
+    for (const WriteFailure failure : kWriteFailures) {
+        FailWrites(failure, "INSERT", "tavrinKMGen");
+        const std::string before = TableDigests();
+        boxes->Clear();
+        boxes->SetNextAnswer(ui::IDYES);
+        Click(subjects, CSubjectSetDlg::IDC_DELETE);
+        ASSERT_FALSE(BoxTexts().isEmpty());
+        EXPECT_EQ(BoxTexts().last(), "对不起，数据库操作失败！\n" + ReasonOf(failure));
+        EndWriteFailure();
+        EXPECT_EQ(TableDigests(), before);
+    }
+    // The subject is still there: the grid writes it.
+    boxes->Clear();
+    ASSERT_TRUE(EditCell(grid, 1, 5, "61"));
+    EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join('|').toStdString();
+    // Deleted in this program's other window, it is written no more.
+    boxes->SetNextAnswer(ui::IDYES);
+    Click(subjects, CSubjectSetDlg::IDC_DELETE);
+    const std::string before = TableDigests();
+    boxes->Clear();
+    ASSERT_TRUE(EditCell(grid, 1, 5, "62"));
+    EXPECT_EQ(BoxTexts(), QStringList{kGone});
+    EXPECT_EQ(TableDigests(), before);
 }
 
 } // namespace

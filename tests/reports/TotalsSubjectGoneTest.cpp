@@ -26,7 +26,8 @@ protected:
     db::Connection& Db() { return data::Database(); }
     // m_db is the other program's connection: its 删除 of 物理 (subject 4), answered 是.
     void OtherDeletes() {
-        const long long key = m_db.Execute(QStringLiteral("SELECT rowid FROM tavrinKMK WHERE id=4")).Field(0).ToInt64();
+        const long long key =
+            m_db.Execute(QStringLiteral("SELECT rowid FROM tavrinKMK WHERE id=4")).Field(0).ToInt64();
         settings::DeleteSubjectInPlace(m_db, key, 4);
     }
     // Its 增加 under number 4 (the old marks cleared), and a mark 40 of the new subject for A.
@@ -43,8 +44,9 @@ protected:
     }
     QString Sums() {
         return Db()
-            .Execute(QStringLiteral("SELECT group_concat(quote(sum1) || ' ' || quote(sum2) || ' ' || quote(sum3), "
-                                    "'|') FROM (SELECT * FROM tavrinKSK WHERE id=1 ORDER BY studentid)"))
+            .Execute(
+                QStringLiteral("SELECT group_concat(quote(sum1) || ' ' || quote(sum2) || ' ' || quote(sum3), "
+                               "'|') FROM (SELECT * FROM tavrinKSK WHERE id=1 ORDER BY studentid)"))
             .Field(0)
             .ToString();
     }
@@ -112,11 +114,12 @@ TEST_F(TotalsSubjectGone, TheQuestionAfterADeleteSaysASubjectWasDeleted) {
     boxes->SetNextAnswer(ui::IDYES);
     stats->OnOK();
     ASSERT_FALSE(boxes->Texts().isEmpty());
-    EXPECT_EQ(boxes->Texts().front(),
-              QStringLiteral("计算学生有效总分（文总、总分）时计入的科目已被删除，文总、总分已不是最新的。\n"
-                             "本次考试的成绩在计算学生有效总分（理总）之后有过改动，总分已不是最新的。\n"
-                             "是否现在重新计算有效总分？文总、总分不计已删除的科目，按上次计算时所选的其余科目"
-                             "计算；理总按上次计算时所选的科目计算。\n选“否”则按原来的总分统计。"));
+    EXPECT_EQ(
+        boxes->Texts().front(),
+        QStringLiteral("计算学生有效总分（文总、总分）时计入的科目已被删除，文总、总分已不是最新的。\n"
+                       "本次考试的成绩在计算学生有效总分（理总）之后有过改动，总分已不是最新的。\n"
+                       "是否现在重新计算有效总分？文总、总分不计已删除的科目，按上次计算时所选的其余科目"
+                       "计算；理总按上次计算时所选的科目计算。\n选“否”则按原来的总分统计。"));
     EXPECT_EQ(Total(1, "A"), 90);
     EXPECT_EQ(Total(2, "B"), 88);
     EXPECT_EQ(Total(3, "A"), 90 + 120);
@@ -124,7 +127,8 @@ TEST_F(TotalsSubjectGone, TheQuestionAfterADeleteSaysASubjectWasDeleted) {
 
     // Only a delete: the question names the totals to be recomputed without it.
     ComputeValidTotals(Db(), 1, 2, {1, 2, 3});
-    const long long key = m_db.Execute(QStringLiteral("SELECT rowid FROM tavrinKMK WHERE id=3")).Field(0).ToInt64();
+    const long long key =
+        m_db.Execute(QStringLiteral("SELECT rowid FROM tavrinKMK WHERE id=3")).Field(0).ToInt64();
     settings::DeleteSubjectInPlace(m_db, key, 3);
     ASSERT_EQ(data::TotalsLostSubject(Db(), 1), std::vector<int>{3});
     EXPECT_EQ(StaleTotalsQuestion({2}, {2}),
