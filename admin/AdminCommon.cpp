@@ -1,5 +1,7 @@
 #include "admin/AdminCommon.h"
 
+#include <QApplication>
+
 #include "controls/grid/GridFont.h"
 #include "data/DataFiles.h"
 #include "platform/log/Log.h"
@@ -126,6 +128,14 @@ QPushButton* CAdminGridDlg::AddButton(int id, const QString& text, std::function
         }
     });
     return button;
+}
+
+CWaitCursor::CWaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+CWaitCursor::~CWaitCursor() {
+    QApplication::restoreOverrideCursor();
 }
 
 } // namespace admin

@@ -96,4 +96,13 @@ private:
     CGridNotifyAdapter m_notify{m_Grid};
 };
 
+// The wait cursor for a scope (a database job the user waits for): it ends on every way out.
+class CWaitCursor {
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+};
+
 } // namespace admin

@@ -33,13 +33,6 @@ namespace {
 constexpr int IDS_ROOM_HELP = 57694;
 constexpr int IDS_SAVE_FAILED = 57695;
 
-class CWaitCursor {
-public:
-    CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CWaitCursor() { QApplication::restoreOverrideCursor(); }
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-};
 } // namespace
 
 CExamRoomDlg::CExamRoomDlg(QWidget* parent) : CAdminGridDlg(IDD, parent) {
@@ -167,6 +160,17 @@ bool CExamRoomDlg::ReadCapacities() {
     return true;
 }
 
+QString CExamRoomDlg::NoStudentsOfStream(int stream) {
+    switch (stream) {
+    case kArts:
+        return QStringLiteral("本年级没有文科学生。");
+    case kScience:
+        return QStringLiteral("本年级没有理科学生。");
+    default:
+        return QStringLiteral("本年级没有学生。");
+    }
+}
+
 void CExamRoomDlg::FillGradeList() {
     for (const data::GradeEntry& g : data::GradeEntries(data::Database(), data::GradeOrder::Code))
         m_cbGrade->addItem(g.name);
@@ -195,13 +199,13 @@ void CExamRoomDlg::OnListStudents() {
     }
     ShowStudents(students);
     m_strListedGrade = m_strGrade;
-    m_strListedCode = *code;
+    // A list that could not be read names no grade for 数据存盘 to speak of.
+    m_strListedCode = read ? *code : QString();
+    m_nListedStream = m_nStream;
     m_bUnsaved = false; // the list shows the numbers the roster holds
     // An empty list of one stream says why: the grade has no student of it.
     if (read && students.empty() && m_nStream != kAllStreams)
-        Message(m_nStream == kArts ? QStringLiteral("本年级没有文科学生。")
-                                   : QStringLiteral("本年级没有理科学生。"),
-                ui::MB_ICONINFORMATION);
+        Message(NoStudentsOfStream(m_nStream), ui::MB_ICONINFORMATION);
 }
 
 void CExamRoomDlg::ShowStudents(const std::vector<RoomStudent>& students) {
@@ -264,7 +268,10 @@ void CExamRoomDlg::OnArrangeRooms() {
 
 bool CExamRoomDlg::OnSaveNumbers() {
     if (m_nRowCount <= 1) {
-        Message(QStringLiteral("没有列出学生，没有要保存的考号。请先选择年级并按“确定”。"),
+        // A grade listed without students needs no other choice of grade: it has none to seat.
+        Message(m_strListedCode.isEmpty()
+                    ? QStringLiteral("没有列出学生，没有要保存的考号。请先选择年级并按“确定”。")
+                    : NoStudentsOfStream(m_nListedStream),
                 ui::MB_ICONINFORMATION);
         return false;
     }

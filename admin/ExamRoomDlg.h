@@ -56,6 +56,8 @@ private:
     // The two capacities from their edits; false, after the message, when one is refused.
     bool ReadCapacities();
     void ShowStudents(const std::vector<examroom::RoomStudent>& students);
+    // What an empty list of a listed grade says: the grade has no student of the stream.
+    static QString NoStudentsOfStream(int stream);
     // After an 安排考场 not yet stored: 是 stores it first, 否 goes on without; false for 取消 or
     // a save that did not succeed, when the command stops.
     bool OfferSave();
@@ -71,6 +73,7 @@ private:
     QString m_strGrade;
     QString m_strListedGrade; // the grade box's text when the list was made: the printouts' title
     QString m_strListedCode;  // that grade's code: the grade whose arrangement is stored
+    int m_nListedStream = examroom::kAllStreams; // the stream the list was made of
     int m_nRowCount = 1;
     int m_nColCount = 7;
     int m_nOutputChoice = examroom::kClassLists;

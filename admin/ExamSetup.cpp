@@ -179,6 +179,10 @@ std::vector<WeightRow> LoadWeights(db::Connection& connection, CTextCipher& ciph
         WeightRow row;
         row.key = rs.Field(0).ToInt64();
         row.field = Text(rs, "kmfld");
+        const std::optional<data::SubjectStamp> subject = data::StampOfSubject(connection, row.field);
+        if (!subject)
+            continue;
+        row.subject = *subject;
         row.name = SubjectName(connection, cipher, row.field);
         row.t1 = rs.Field(QStringLiteral("t1"));
         row.t1w = rs.Field(QStringLiteral("t1w"));
@@ -250,7 +254,8 @@ QString RefusalMessage(const MarksAboveFullMark& refusal) {
         .arg(QString::number(data::RoundTo2(refusal.highest), 'g', 15));
 }
 
-WeightWrite WriteWeights(db::Connection& connection, long long key, const WeightValues& values) {
+WeightWrite WriteWeights(db::Connection& connection, long long key, const WeightValues& values,
+                         const std::optional<data::SubjectStamp>& subject) {
     const long long t1 = std::llround(values.t1);
     const long long t2 = std::llround(values.t2);
     db::Transaction transaction(connection);
@@ -260,12 +265,20 @@ WeightWrite WriteWeights(db::Connection& connection, long long key, const Weight
         throw db::DbError(db::DbError::kNoCurrentRecord, QStringLiteral("no weight row %1").arg(key));
     const int examId = row.Field(0).ToInt();
     const QString field = row.Field(1).ToString();
+    WeightWrite result;
+    // A deleted subject's weights are not written, nor those of a new subject of its column as the
+    // deleted one's: both would re-derive marks nobody typed under them.
+    if (subject ? field.compare(subject->field, Qt::CaseInsensitive) != 0 ||
+                      !data::IsSameSubject(connection, *subject)
+                : !data::StampOfSubject(connection, field)) {
+        result.subjectGone = true;
+        return result;
+    }
     const auto holds = [](const db::Variant& stored, double value) {
         return !stored.IsNull() && stored.ToDouble() == value;
     };
     const db::Variant oldT1 = row.Field(2), oldT2 = row.Field(4);
     const bool weightsKept = holds(row.Field(3), values.t1w) && holds(row.Field(5), values.t2w);
-    WeightWrite result;
     if (weightsKept && holds(oldT1, double(t1)) && holds(oldT2, double(t2)))
         return result;
 

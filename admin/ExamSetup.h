@@ -3,6 +3,7 @@
 // preparation), kept apart from their widgets. Routines that write throw db::DbError and leave the
 // database as it was; look-ups that may fail quietly say so.
 
+#include "data/Schema.h"
 #include "platform/db/Connection.h"
 
 #include <QDate>
@@ -78,9 +79,12 @@ void InitWeights(db::Connection& connection, int examId);
 struct WeightRow {
     long long key = 0; // the row's rowid: its edits are written under it
     QString field;     // kmfld, the subject's score column
-    QString name;      // the subject's name; the field itself when the subject is gone
+    QString name;      // the subject's name; the field itself when the name cannot be read
+    data::SubjectStamp subject; // the subject as listed: its edits are written only while it is there
     db::Variant t1, t1w, t2, t2w;
 };
+// The exam's weights of the subjects there are, by score column. A deleted subject's weights stay
+// in the database (until a new subject takes its number) but are not listed: nobody edits them.
 std::vector<WeightRow> LoadWeights(db::Connection& connection, CTextCipher& cipher, int examId);
 
 struct WeightValues {
@@ -119,13 +123,17 @@ struct WeightWrite {
     std::optional<MarksAboveFullMark> refused;
     bool written = false;    // the row held other values and was written
     long long rederived = 0; // score rows whose stored subject score changed with the weights
+    bool subjectGone = false; // the row's subject is gone (data::SubjectGoneMessage); nothing was written
 };
 // Writes the row of `key` (WeightRow::key), all in one transaction; a row that is gone throws
 // db::DbError. A row that already holds these values writes nothing. A full mark lowered below
 // the highest stored mark of its paper in the exam is refused. Changed weights re-derive the
 // subject score of every score row of the exam from its stored papers, by score entry's rule
 // (scoresheet::Papers::Total), and record the exam's valid totals out of date when any changed.
-WeightWrite WriteWeights(db::Connection& connection, long long key, const WeightValues& values);
+// The row is written only while `subject` (without one, any subject of the row's column) is the
+// subject of the row's column.
+WeightWrite WriteWeights(db::Connection& connection, long long key, const WeightValues& values,
+                         const std::optional<data::SubjectStamp>& subject = std::nullopt);
 
 // ---- score-sheet preparation
 

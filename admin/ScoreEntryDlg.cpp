@@ -168,15 +168,11 @@ int CScoreEntryDlg::OnLoadScores() {
     FillSubjectCombo();
     m_cbSubject->setCurrentIndex(m_cbSubject->findData(subjectId));
     if (m_cbSubject->currentIndex() < 0)
-        return stop(QStringLiteral("所选的科目已经不存在（可能已在另一个窗口中删除），请重新选择！"),
-                    InfoCaption(), ui::MB_ICONINFORMATION);
+        return stop(data::SubjectGoneMessage(), InfoCaption(), ui::MB_ICONINFORMATION);
     const QString subject = m_cbSubject->currentText();
     const QString caption = res::LoadString(IDS_CAPTION);
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct CursorGuard {
-        ~CursorGuard() { QApplication::restoreOverrideCursor(); }
-    } cursor;
+    const CWaitCursor cursor;
 
     QString gradeCode;
     int examId = -1;
@@ -210,6 +206,10 @@ int CScoreEntryDlg::OnLoadScores() {
         m_strSubjectField = scoresheet::SubjectField(db, subjectId);
         if (m_strSubjectField.isEmpty())
             return refuse();
+        const std::optional<data::SubjectStamp> stamp = data::StampOfSubject(db, m_strSubjectField);
+        if (!stamp)
+            return refuse();
+        m_subject = *stamp;
         const std::optional<scoresheet::Papers> papers =
             scoresheet::LoadPapers(db, examId, m_strSubjectField);
         if (!papers)
@@ -357,6 +357,7 @@ void CScoreEntryDlg::OnImportScores() {
         scoreimport::Target target;
         target.examId = m_strExamId.toInt();
         target.field = m_strSubjectField;
+        target.subject = m_subject;
         target.papers = m_papers;
         target.cls = m_nClassOrRoom;
         for (int r = 1; r < m_nRowCount; ++r)
@@ -364,10 +365,7 @@ void CScoreEntryDlg::OnImportScores() {
                 {RowKey(r), m_Grid.GetItemText(r, 0), m_Grid.GetItemText(r, 1), m_Grid.GetItemText(r, 2)});
         scoreimport::ImportCount count;
         {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            struct CursorGuard {
-                ~CursorGuard() { QApplication::restoreOverrideCursor(); }
-            } cursor;
+            const CWaitCursor cursor;
             count = scoreimport::ImportScores(data::Database(), source.Records(), mode, texts, target,
                                               source.ErrorCells(), source.FirstRowNumber());
         }
@@ -375,6 +373,8 @@ void CScoreEntryDlg::OnImportScores() {
         m_Grid.InvalidateRect();
         ShowImportResult(this, count);
         OnLoadScores();
+    } catch (const scoreimport::SubjectGone&) {
+        Message(data::SubjectGoneMessage(), ui::MB_ICONINFORMATION);
     } catch (const scoreimport::ImportNotDone& e) {
         // Rolled back whole: the grid loaded before it still shows what the database holds.
         ShowImportNotDone(this, "score import", e);
@@ -461,14 +461,16 @@ bool CScoreEntryDlg::EditPaper(int row, int col) {
     // as stored when it is written, whatever this grid still shows of them.
     scoresheet::PaperWrite write;
     try {
-        write = scoresheet::WritePaper(data::Database(), RowOf(row), m_strExamId.toInt(), m_strSubjectField,
-                                       paper, m_Grid.GetItemText(row, col));
+        write = scoresheet::WritePaper(data::Database(), RowOf(row), m_strExamId.toInt(), m_subject, paper,
+                                       m_Grid.GetItemText(row, col));
     } catch (const db::DbError& e) {
         return FailUpdate(row, col, e, QStringLiteral("成绩没有保存。"));
     }
     switch (write.outcome) {
     case scoresheet::WriteOutcome::RowChanged:
         return RefuseCell(row, col, scoresheet::RowChangedMessage(), ui::MB_ICONWARNING);
+    case scoresheet::WriteOutcome::SubjectGone:
+        return RefuseCell(row, col, data::SubjectGoneMessage(), ui::MB_ICONINFORMATION);
     case scoresheet::WriteOutcome::NoPapers:
         return RefuseCell(row, col, res::LoadString(IDS_SET_WEIGHTS_FIRST), ui::MB_ICONINFORMATION);
     case scoresheet::WriteOutcome::Refused:

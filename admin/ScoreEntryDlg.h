@@ -89,6 +89,7 @@ private:
     int m_nColCount = 4;
     scoresheet::Papers m_papers;
     QString m_strSubjectField;
+    data::SubjectStamp m_subject; // the subject the grid lists, as its writes must still find it
     QString m_strExamId;
     CTextCipher m_cipher;
 };

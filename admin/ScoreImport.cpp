@@ -461,6 +461,9 @@ ImportCount ImportScores(db::Connection& connection, db::Recordset& source, int 
         MatchRows(SourceRows{source, errorCells, firstRow}, columns, index, target, count);
     try {
         db::Transaction transaction(connection);
+        if (target.subject ? !data::IsSameSubject(connection, *target.subject)
+                           : !data::StampOfSubject(connection, target.field))
+            throw SubjectGone{};
         WriteMarks(connection, transaction, rows, columns, target, count);
         // Only an import that wrote a mark touches the totals: one whose rows all failed leaves
         // the subject's totals as score entry left them, and the valid totals up to date, so that

@@ -58,7 +58,14 @@ struct Target {
     scoresheet::Papers papers;
     int cls = 0; // the class the grid lists; 0: the whole exam
     std::vector<GridStudent> students;
+    // The subject the grid lists; without one, whichever subject has the column when it is written.
+    std::optional<data::SubjectStamp> subject;
 };
+
+// What an import throws, having written nothing, when no subject has the target's column any more,
+// or the target's subject is no longer the subject of its column (deleted, perhaps added again, in
+// another window): data::SubjectGoneMessage.
+struct SubjectGone {};
 
 // Imports the marks: each source row is matched with the grid's students. A row whose mapped
 // cells are all empty is no row of the source: it is counted as blank and nothing else. By number,
@@ -80,7 +87,8 @@ struct Target {
 // and the exam's valid totals recorded out of date; an import that wrote nothing changes nothing.
 // A mapped name that is no column of the source, or one column mapped to both papers, throws
 // db::DbError before anything is written; any other database failure, of a row or of the
-// recompute, throws ImportNotDone and leaves the database as it was.
+// recompute, throws ImportNotDone and leaves the database as it was. A subject gone throws
+// SubjectGone, found in the transaction that writes the marks.
 ImportCount ImportScores(db::Connection& connection, db::Recordset& source, int mode,
                          const QStringList& texts, const Target& target,
                          const importsrc::ErrorCells& errorCells = {}, int firstRow = 1);

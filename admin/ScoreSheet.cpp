@@ -384,14 +384,18 @@ QString RowChangedMessage() {
     return QStringLiteral("该学生的记录已被另一个窗口修改或删除，请重新列出。");
 }
 
-PaperWrite WritePaper(db::Connection& connection, const RowRef& row, int examId, const QString& field,
-                      int paper, const QString& typed) {
-    const QString& column = Checked(field);
+PaperWrite WritePaper(db::Connection& connection, const RowRef& row, int examId,
+                      const data::SubjectStamp& subject, int paper, const QString& typed) {
+    const QString& column = Checked(subject.field);
     PaperWrite result;
     db::Transaction transaction(connection);
     // The first statement takes the write lock: nothing read below can change before the commit.
     if (!LockRow(connection, row, examId)) {
         result.outcome = WriteOutcome::RowChanged;
+        return result;
+    }
+    if (!data::IsSameSubject(connection, subject)) {
+        result.outcome = WriteOutcome::SubjectGone;
         return result;
     }
     const std::optional<Papers> papers = LoadPapers(connection, examId, column);

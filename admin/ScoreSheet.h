@@ -5,6 +5,7 @@
 // the student number the grid shows. Routines that read or write throw db::DbError unless they say
 // otherwise.
 
+#include "data/Schema.h"
 #include "platform/db/Connection.h"
 
 #include <QString>
@@ -191,9 +192,10 @@ struct RowRef {
 
 enum class WriteOutcome {
     Written,
-    RowChanged, // the row no longer holds that student: nothing written
-    NoPapers,   // the exam has no weights row for the subject any more: nothing written
-    Refused,    // the typed text is no mark, or above the paper's full mark as stored: nothing written
+    RowChanged,  // the row no longer holds that student: nothing written
+    NoPapers,    // the exam has no weights row for the subject any more: nothing written
+    Refused,     // the typed text is no mark, or above the paper's full mark as stored: nothing written
+    SubjectGone, // the subject is no longer that of its column (data::SubjectStamp): nothing written
 };
 
 // What the user is told when the row no longer holds the student the grid shows.
@@ -210,10 +212,11 @@ struct PaperWrite {
 // Stores paper `paper` (1 or 2) of the subject, as typed, in the score row, and the subject's
 // total made from the row's papers and the weights as they are stored at that moment: a paper,
 // weight or full mark another window wrote since the grid was loaded is kept and counted, never
-// written back from the grid. The mark is checked against the full mark as stored. One
-// transaction with the record that the exam's totals are out of date.
-PaperWrite WritePaper(db::Connection& connection, const RowRef& row, int examId, const QString& field,
-                      int paper, const QString& typed);
+// written back from the grid. The mark is checked against the full mark as stored, and goes to the
+// subject's column only while `subject` is still the subject of that column. One transaction with
+// the record that the exam's totals are out of date.
+PaperWrite WritePaper(db::Connection& connection, const RowRef& row, int examId,
+                      const data::SubjectStamp& subject, int paper, const QString& typed);
 // Stores the class of the score row; Written or RowChanged.
 WriteOutcome WriteClass(db::Connection& connection, const RowRef& row, int examId, int cls);
 

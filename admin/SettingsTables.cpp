@@ -2,6 +2,7 @@
 
 #include "data/Schema.h"
 #include "data/TextCipher.h"
+#include "data/TotalsState.h"
 #include "platform/db/Transaction.h"
 
 #include <QSet>
@@ -175,6 +176,33 @@ RowKey AddSubject(db::Connection& connection, CTextCipher& cipher, int no) {
 
 void DeleteSubject(db::Connection& connection, RowKey key) {
     WriteRow(connection, QStringLiteral("DELETE FROM tavrinKMK WHERE rowid=?"), {key});
+}
+
+RowKey AddSubjectInPlace(db::Connection& connection, CTextCipher& cipher, int no, bool clearLeftovers) {
+    const QString field = data::SubjectField(no);
+    db::Transaction transaction(connection);
+    // A total whose subjects are not recorded may have counted marks cleared here.
+    const bool marksCleared = clearLeftovers && data::SubjectLeftoversOf(connection, field).marks > 0;
+    if (clearLeftovers)
+        data::ClearSubjectLeftovers(connection, field);
+    const RowKey key = AddSubject(connection, cipher, no);
+    // Windows that still list the deleted subject of this number write nothing to the new one, and
+    // no total counts it until the user ticks it.
+    data::RaiseSubjectGeneration(connection, field);
+    data::TakeSubjectOutOfTotals(connection, no,
+                                 marksCleared ? data::UnrecordedTotals::Stale : data::UnrecordedTotals::Kept);
+    transaction.Commit();
+    return key;
+}
+
+void DeleteSubjectInPlace(db::Connection& connection, RowKey key, int no) {
+    db::Transaction transaction(connection);
+    const QString field = data::SubjectFieldOfRow(connection, key);
+    DeleteSubject(connection, key);
+    data::TakeSubjectOutOfTotals(connection, no); // its totals are to be recomputed
+    if (!field.isEmpty())
+        data::RaiseSubjectGeneration(connection, field); // no window writes it any more
+    transaction.Commit();
 }
 
 bool SubjectNameTaken(db::Connection& connection, CTextCipher& cipher, const QString& name, RowKey key) {

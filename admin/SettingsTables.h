@@ -76,6 +76,15 @@ RowKey AddSubject(db::Connection& connection, CTextCipher& cipher, int no);
 // Only the subject's row goes: its score columns, scores and paper weights stay.
 void DeleteSubject(db::Connection& connection, RowKey key);
 
+// 增加 after its question: subject `no` added, in one transaction with the clearing of what a
+// deleted subject of its number left (when `clearLeftovers`), the raise of its column's generation
+// (data::SubjectStamp) and its number taken out of the recorded totals. Returns the new row's key.
+RowKey AddSubjectInPlace(db::Connection& connection, CTextCipher& cipher, int no, bool clearLeftovers);
+// 删除 after its question: the subject row `key`, number `no`, deleted in one transaction with its
+// number taken out of the totals and the raise of its column's generation. Its marks and weights
+// stay.
+void DeleteSubjectInPlace(db::Connection& connection, RowKey key, int no);
+
 // Whether a subject other than the row `key` has the name.
 bool SubjectNameTaken(db::Connection& connection, CTextCipher& cipher, const QString& name, RowKey key);
 void RenameSubject(db::Connection& connection, CTextCipher& cipher, RowKey key, const QString& name);

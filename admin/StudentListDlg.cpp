@@ -41,14 +41,6 @@ namespace {
 constexpr int IDS_NUMBER_RULE = 57622;
 constexpr int kRightAligned = 0x26; // DT_RIGHT | DT_VCENTER | DT_SINGLELINE
 
-class CWaitCursor {
-public:
-    CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CWaitCursor() { QApplication::restoreOverrideCursor(); }
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-};
-
 // The byte limits of the roster's text columns, as the roster import cuts them.
 int MaxBytes(int col) {
     switch (col) {

@@ -2,8 +2,6 @@
 
 #include "controls/grid/GridCellCombo.h"
 #include "data/Schema.h"
-#include "data/TotalsState.h"
-#include "platform/db/Transaction.h"
 #include "platform/log/Log.h"
 #include "platform/res/StringTable.h"
 
@@ -164,15 +162,15 @@ void CSubjectSetDlg::OnAddSubject() {
         }
         // A deleted subject's marks and weights never pass to the new subject of its number.
         const QString field = data::SubjectField(no);
-        const data::SubjectLeftovers left = data::SubjectLeftoversOf(db, field);
+        data::SubjectLeftovers left;
+        {
+            const CWaitCursor wait; // the count reads every score row of the school
+            left = data::SubjectLeftoversOf(db, field);
+        }
         if (left.Any() &&
             Message(LeftoversQuestion(no, left), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
             return;
-        db::Transaction transaction(db);
-        if (left.Any())
-            data::ClearSubjectLeftovers(db, field);
-        key = settings::AddSubject(db, m_cipher, no);
-        transaction.Commit();
+        key = settings::AddSubjectInPlace(db, m_cipher, no, left.Any());
     } catch (const db::DbError& e) {
         m_Grid.InvalidateRect();
         ReportDbFailure("adding a subject", e);
@@ -194,6 +192,8 @@ void CSubjectSetDlg::OnDeleteSubject() {
     const int row = m_nRowCount - 1;
     data::SubjectLeftovers left;
     try {
+        // The count reads every score row of the school.
+        const CWaitCursor wait;
         db::Connection& db = data::Database();
         left = data::SubjectLeftoversOf(db, data::SubjectFieldOfRow(db, m_rowKeys.back()));
     } catch (const db::DbError& e) {
@@ -207,10 +207,7 @@ void CSubjectSetDlg::OnDeleteSubject() {
         return;
     try {
         // The score columns and the paper weights of the subject stay: the scores are kept.
-        db::Transaction transaction(data::Database());
-        settings::DeleteSubject(data::Database(), m_rowKeys.back());
-        data::TakeSubjectOutOfTotals(data::Database(), row); // its totals are to be recomputed
-        transaction.Commit();
+        settings::DeleteSubjectInPlace(data::Database(), m_rowKeys.back(), row);
     } catch (const db::DbError& e) {
         ReportDbFailure("deleting a subject", e);
         return;

@@ -86,6 +86,7 @@ void CWeightCoefDlg::FillExamCombo() {
 void CWeightCoefDlg::EmptyGrid() {
     m_Grid.SetRowCount(1);
     m_rowKeys.clear();
+    m_subjects.clear();
 }
 
 void CWeightCoefDlg::OnSelEndOkExam() {
@@ -141,6 +142,7 @@ void CWeightCoefDlg::LoadWeights() {
     int r = 1;
     for (const examsetup::WeightRow& row : rows) {
         m_rowKeys.push_back(row.key);
+        m_subjects.push_back(row.subject);
         m_Grid.SetItemText(r, 0, row.name);
         m_Grid.SetItemText(r, 1, fullMark(row.t1));
         m_Grid.SetItemText(r, 2, weight(row.t1w));
@@ -178,8 +180,11 @@ bool CWeightCoefDlg::OnGridEndEdit(int row, int col) {
                              examsetup::FullMarkText(v.t2), examsetup::WeightText(v.t2w)};
     // Written under the row's own key, whatever name the row shows; a database failure
     // leaves through the grid's guard.
+    const std::size_t index = static_cast<std::size_t>(row - 1);
     const examsetup::WeightWrite written =
-        examsetup::WriteWeights(data::Database(), m_rowKeys[static_cast<std::size_t>(row - 1)], v);
+        examsetup::WriteWeights(data::Database(), m_rowKeys[index], v, m_subjects[index]);
+    if (written.subjectGone)
+        return RefuseWeight(row, col, data::SubjectGoneMessage());
     if (written.refused)
         return RefuseWeight(row, col, examsetup::RefusalMessage(*written.refused));
     m_Grid.SetItemText(row, col, shown[col - 1]);

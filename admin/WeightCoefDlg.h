@@ -2,6 +2,7 @@
 
 #include "controls/grid/GridCtrl.h"
 #include "controls/grid/GridNotifyAdapter.h"
+#include "data/Schema.h"
 #include "data/TextCipher.h"
 #include "platform/ui/Dialog.h"
 
@@ -50,6 +51,7 @@ private:
     // The weight row of each data row (row 1 is entry 0), from the load on: its edits are
     // written under it, whatever name the row shows.
     std::vector<long long> m_rowKeys;
+    std::vector<data::SubjectStamp> m_subjects; // the subject of each row, as listed
     CTextCipher m_cipher;
     CGridNotifyAdapter m_notify{m_Grid};
 };

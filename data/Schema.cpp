@@ -140,20 +140,20 @@ SubjectLeftovers SubjectLeftoversOf(db::Connection& connection, const QString& f
     QStringList held;
     for (const QString& column : ExistingSubjectColumns(connection, field))
         held << Quoted(column) + QStringLiteral(" IS NOT NULL");
-    if (!held.isEmpty()) {
-        const db::Recordset rs =
-            connection.Execute(QStringLiteral("SELECT count(*), count(DISTINCT id) FROM tavrinKSK WHERE ") +
-                               held.join(QStringLiteral(" OR ")));
-        left.marks = static_cast<int>(rs.Field(0).ToInt64());
-        left.exams = static_cast<int>(rs.Field(1).ToInt64());
-    }
-    left.weightExams = static_cast<int>(
-        connection
-            .Execute(
-                QStringLiteral("SELECT count(DISTINCT id) FROM tavrinKMWGT WHERE kmfld=? COLLATE NOCASE"),
-                field)
-            .Field(0)
-            .ToInt64());
+    // One pass over the score rows, with the weights beside it: on a school of many grades the
+    // score table is large.
+    const QString weights =
+        QStringLiteral("(SELECT count(DISTINCT id) FROM tavrinKMWGT WHERE kmfld=? COLLATE NOCASE)");
+    const db::Recordset rs =
+        held.isEmpty()
+            ? connection.Execute(QStringLiteral("SELECT 0, 0, ") + weights, field)
+            : connection.Execute(QStringLiteral("SELECT count(*), count(DISTINCT id), %1 FROM tavrinKSK "
+                                                "WHERE %2")
+                                     .arg(weights, held.join(QStringLiteral(" OR "))),
+                                 field);
+    left.marks = static_cast<int>(rs.Field(0).ToInt64());
+    left.exams = static_cast<int>(rs.Field(1).ToInt64());
+    left.weightExams = static_cast<int>(rs.Field(2).ToInt64());
     return left;
 }
 
@@ -169,6 +169,46 @@ void ClearSubjectLeftovers(db::Connection& connection, const QString& field) {
                                .arg(cleared.join(u','), held.join(QStringLiteral(" OR "))));
     connection.Execute(QStringLiteral("DELETE FROM tavrinKMWGT WHERE kmfld=? COLLATE NOCASE"), field);
     t.Commit();
+}
+
+namespace {
+
+// The generations of the score columns; files made before it have none, and every column counts 0
+// there until its first add or delete.
+const QString kGenerationTable = QStringLiteral("tavrinKMGen");
+
+} // namespace
+
+std::optional<SubjectStamp> StampOfSubject(db::Connection& connection, const QString& field) {
+    if (field.isEmpty() ||
+        connection.Execute(QStringLiteral("SELECT 1 FROM tavrinKMK WHERE fldname=? COLLATE NOCASE"), field)
+            .IsEOF())
+        return std::nullopt;
+    SubjectStamp stamp{field, 0};
+    if (HasTable(connection, kGenerationTable))
+        if (const db::Recordset rs =
+                connection.Execute(QStringLiteral("SELECT gen FROM tavrinKMGen WHERE kmfld=?"), field);
+            !rs.IsEOF())
+            stamp.generation = rs.Field(0).ToInt64();
+    return stamp;
+}
+
+bool IsSameSubject(db::Connection& connection, const SubjectStamp& stamp) {
+    return StampOfSubject(connection, stamp.field) == stamp;
+}
+
+void RaiseSubjectGeneration(db::Connection& connection, const QString& field) {
+    // Adds and deletes of subjects are rare: creating the table here costs nothing.
+    connection.Execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tavrinKMGen (kmfld TEXT NOT NULL PRIMARY KEY "
+                       "COLLATE NOCASE, gen INTEGER NOT NULL)"));
+    connection.Execute(QStringLiteral("INSERT INTO tavrinKMGen (kmfld, gen) VALUES (?, 1) "
+                                      "ON CONFLICT (kmfld) DO UPDATE SET gen=gen+1"),
+                       field);
+}
+
+QString SubjectGoneMessage() {
+    return QStringLiteral("所选的科目已经不存在（可能已在另一个窗口中删除），请重新选择！");
 }
 
 QString SubjectFieldOfRow(db::Connection& connection, long long rowid) {

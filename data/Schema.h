@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 class CTextCipher;
 
@@ -62,6 +63,26 @@ SubjectLeftovers SubjectLeftoversOf(db::Connection& connection, const QString& f
 // that a new subject of that number starts with none (the caller's transaction makes it all or
 // nothing with the add).
 void ClearSubjectLeftovers(db::Connection& connection, const QString& field);
+
+// A subject as a window found it: its score column and the column's generation, which every add
+// and every delete of a subject of that column raises. A window takes it when it lists the subject,
+// and every write of the subject's marks compares it in its own transaction: a subject deleted in
+// another window is never written, nor is a subject added later under its number written as the one
+// the window shows (its name may even be the same).
+struct SubjectStamp {
+    QString field; // "s03"
+    long long generation = 0;
+    bool operator==(const SubjectStamp&) const = default;
+};
+// The stamp of the subject whose score column is `field` now; nothing when no subject has it.
+std::optional<SubjectStamp> StampOfSubject(db::Connection& connection, const QString& field);
+// Whether the subject of the stamp is still the subject of its column.
+bool IsSameSubject(db::Connection& connection, const SubjectStamp& stamp);
+// Raises the generation of the score column `field`: a subject of it is added or deleted (in that
+// transaction).
+void RaiseSubjectGeneration(db::Connection& connection, const QString& field);
+// What a window says when its subject is gone: deleted, or deleted and added again, in another.
+QString SubjectGoneMessage();
 
 // The score column of the subject row `rowid` of tavrinKMK; empty when the row is gone.
 QString SubjectFieldOfRow(db::Connection& connection, long long rowid);

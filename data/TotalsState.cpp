@@ -16,6 +16,10 @@ bool HasSubjectsTable(db::Connection& connection) {
     return HasTable(connection, QStringLiteral("tavrinSumKM"));
 }
 
+bool HasLostTable(db::Connection& connection) {
+    return HasTable(connection, QStringLiteral("tavrinSumLost"));
+}
+
 void AddSubjectsTable(db::Connection& connection) {
     connection.Execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS tavrinSumKM (id INTEGER NOT NULL, "
@@ -115,6 +119,8 @@ void MarkTotalsComputed(db::Connection& connection, int examId, int sumNo) {
     if (HasStateTable(connection))
         connection.Execute(QStringLiteral("DELETE FROM tavrinSumState WHERE id=? AND sumno=?"), examId,
                            sumNo);
+    if (HasLostTable(connection))
+        connection.Execute(QStringLiteral("DELETE FROM tavrinSumLost WHERE id=? AND sumno=?"), examId, sumNo);
 }
 
 void RecordTotalSubjects(db::Connection& connection, int examId, int sumNo,
@@ -142,17 +148,21 @@ void ForgetTotalsState(db::Connection& connection, int examId) {
         connection.Execute(QStringLiteral("DELETE FROM tavrinSumState WHERE id=?"), examId);
     if (HasSubjectsTable(connection))
         connection.Execute(QStringLiteral("DELETE FROM tavrinSumKM WHERE id=?"), examId);
+    if (HasLostTable(connection))
+        connection.Execute(QStringLiteral("DELETE FROM tavrinSumLost WHERE id=?"), examId);
 }
 
-void TakeSubjectOutOfTotals(db::Connection& connection, int subjectNo) {
+void TakeSubjectOutOfTotals(db::Connection& connection, int subjectNo, UnrecordedTotals unrecorded) {
     // Every exam first, by the rule of a changed mark of the subject: the lists are still as the
     // totals were computed.
-    std::vector<int> exams;
-    for (db::Recordset rs = connection.Execute(QStringLiteral("SELECT id FROM tavrinKSLB ORDER BY id"));
-         !rs.IsEOF(); rs.MoveNext())
-        exams.push_back(rs.Field(0).ToInt());
-    for (const int examId : exams)
-        MarkTotalsStale(connection, examId, subjectNo);
+    if (unrecorded == UnrecordedTotals::Stale) {
+        std::vector<int> exams;
+        for (db::Recordset rs = connection.Execute(QStringLiteral("SELECT id FROM tavrinKSLB ORDER BY id"));
+             !rs.IsEOF(); rs.MoveNext())
+            exams.push_back(rs.Field(0).ToInt());
+        for (const int examId : exams)
+            MarkTotalsStale(connection, examId, subjectNo);
+    }
     if (!HasSubjectsTable(connection))
         return;
     struct Named {
@@ -174,9 +184,31 @@ void TakeSubjectOutOfTotals(db::Connection& connection, int subjectNo) {
                 rest << part.trimmed();
         named.push_back({rs.Field(0).ToInt(), rs.Field(1).ToInt(), rest.join(u',')});
     }
-    for (const Named& n : named)
+    if (named.empty())
+        return;
+    if (!HasStateTable(connection))
+        AddTotalsStateTable(connection);
+    connection.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tavrinSumLost (id INTEGER NOT NULL, "
+                                      "sumno INTEGER NOT NULL, PRIMARY KEY (id, sumno))"));
+    for (const Named& n : named) {
         connection.Execute(QStringLiteral("UPDATE tavrinSumKM SET kmnos=? WHERE id=? AND sumno=?"), n.rest,
                            n.examId, n.sumNo);
+        connection.Execute(QStringLiteral("INSERT OR IGNORE INTO tavrinSumState (id, sumno) VALUES (?, ?)"),
+                           n.examId, n.sumNo);
+        connection.Execute(QStringLiteral("INSERT OR IGNORE INTO tavrinSumLost (id, sumno) VALUES (?, ?)"),
+                           n.examId, n.sumNo);
+    }
+}
+
+std::vector<int> TotalsLostSubject(db::Connection& connection, int examId) {
+    std::vector<int> lost;
+    if (!HasLostTable(connection))
+        return lost;
+    for (db::Recordset rs = connection.Execute(
+             QStringLiteral("SELECT sumno FROM tavrinSumLost WHERE id=? ORDER BY sumno"), examId);
+         !rs.IsEOF(); rs.MoveNext())
+        lost.push_back(rs.Field(0).ToInt());
+    return lost;
 }
 
 std::vector<int> StaleTotals(db::Connection& connection, int examId) {

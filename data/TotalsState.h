@@ -45,13 +45,23 @@ std::optional<std::vector<int>> TotalSubjects(db::Connection& connection, int ex
 // Forgets the exam's records and the subjects of its totals (the exam is deleted).
 void ForgetTotalsState(db::Connection& connection, int examId);
 
-// Takes subject `subjectNo` (it is deleted) out of the totals of every exam: it leaves the
-// recorded subjects of each total that counted it, and that total is recorded out of date, so that
-// it is recomputed from the subjects that remain, never from the deleted subject's columns nor from
-// those of a subject that later takes its number. A total whose subjects are not recorded or not
-// readable may have counted it, and is recorded out of date too (its list stays as it is). In the
-// transaction that deletes the subject.
-void TakeSubjectOutOfTotals(db::Connection& connection, int subjectNo);
+// Whether a total whose subjects are not recorded (or not readable) is recorded out of date too when
+// a subject leaves the totals: it may have counted that subject's marks.
+enum class UnrecordedTotals { Stale, Kept };
+
+// Takes subject `subjectNo` out of the totals of every exam: it leaves the recorded subjects of each
+// total that counted it, and that total is recorded out of date, and as having lost a deleted
+// subject (TotalsLostSubject), so that it is recomputed from the subjects that remain, never from
+// the deleted subject's columns nor from those of a subject that later takes its number. A total
+// whose subjects are not recorded or not readable may have counted it, and is recorded out of date
+// too unless `unrecorded` says Kept (its list stays as it is). In the transaction that deletes the
+// subject, or adds one under its number.
+void TakeSubjectOutOfTotals(db::Connection& connection, int subjectNo,
+                            UnrecordedTotals unrecorded = UnrecordedTotals::Stale);
+
+// The totals (1 to 3) of the exam that lost a deleted subject since they were computed, in
+// ascending order: they are out of date for that reason (their marks may have changed too).
+std::vector<int> TotalsLostSubject(db::Connection& connection, int examId);
 
 // The totals (1 to 3) of the exam that are recorded out of date, in ascending order.
 std::vector<int> StaleTotals(db::Connection& connection, int examId);

@@ -139,8 +139,10 @@ void CAnalysisParamDlg::FillSubjectGrid() {
     std::vector<reports::SubjectRow> rows;
     if (data::HasDatabase())
         rows = reports::SubjectRows(data::Database(), m_cipher, data::AnalysisContext());
+    m_subjects.clear();
     for (const reports::SubjectRow& row : rows) {
         const int n = row.number;
+        m_subjects.push_back(row.subject);
         m_nRows = n + 1;
         m_Grid.SetRowCount(m_nRows);
         m_Grid.SetItemText(n, 0, row.name);
@@ -215,14 +217,16 @@ void CAnalysisParamDlg::ComputeTotals() {
     const int type = m_cbTotalType->currentIndex();
     if (examId == -1 || type < 0)
         return;
-    std::vector<int> subjects;
+    std::vector<reports::TickedSubject> ticked;
     for (int i = 1; i < m_nRows; ++i)
         if (GetSubjectCheck(i))
-            subjects.push_back(i);
-    bool computed = false;
+            ticked.push_back({i, static_cast<std::size_t>(i - 1) < m_subjects.size()
+                                     ? m_subjects[static_cast<std::size_t>(i - 1)]
+                                     : std::nullopt});
+    reports::TotalsResult result;
     try {
         const reports::CWaitCursor wait;
-        computed = reports::ComputeValidTotals(data::Database(), examId, type, subjects);
+        result = reports::ComputeTickedTotals(data::Database(), examId, type, ticked);
     } catch (const db::DbError& e) {
         // All statements ran in one transaction: nothing has changed.
         qCWarning(vlog::db) << "valid totals of exam" << examId << "not computed:" << e.Message();
@@ -230,7 +234,20 @@ void CAnalysisParamDlg::ComputeTotals() {
         ui::MessageBox(this, m_strMessage, m_strCaption, ui::MB_OK | ui::MB_ICONERROR);
         return;
     }
-    if (!computed) {
+    if (result.outcome == reports::TotalsOutcome::SubjectGone) {
+        QStringList names;
+        for (const int no : result.goneSubjects)
+            names << m_Grid.GetItemText(no, 0);
+        m_strMessage = reports::TickedSubjectsGoneMessage(names);
+        ui::MessageBox(this, m_strMessage, m_strCaption, ui::MB_OK | ui::MB_ICONINFORMATION);
+        // The list as it is now, to tick again.
+        m_nRows = 1;
+        m_Grid.SetRowCount(m_nRows);
+        FillSubjectGrid();
+        m_Grid.update();
+        return;
+    }
+    if (result.outcome == reports::TotalsOutcome::ExamGone) {
         // Deleted since it was chosen: the context names no exam any more, as at start.
         data::ForgetAnalysisExam(examId);
         m_strMessage = reports::ExamGoneMessage();

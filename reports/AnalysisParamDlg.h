@@ -5,10 +5,14 @@
 
 #include "controls/MsgBox.h"
 #include "controls/grid/GridCtrl.h"
+#include "data/Schema.h"
 #include "data/TextCipher.h"
 #include "platform/ui/Dialog.h"
 
 #include <QString>
+
+#include <optional>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -68,4 +72,7 @@ private:
     QPushButton* Button(int id) const;
 
     CTextCipher m_cipher;
+    // The subject of each listed row (row n at n - 1), as listed: a total counts it only while it is
+    // still the subject of its column.
+    std::vector<std::optional<data::SubjectStamp>> m_subjects;
 };

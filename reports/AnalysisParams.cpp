@@ -2,6 +2,7 @@
 
 #include "data/ExamChooser.h"
 #include "data/TextCipher.h"
+#include "platform/db/Transaction.h"
 #include "platform/log/Log.h"
 #include "reports/ReportQueries.h"
 
@@ -13,6 +14,8 @@ std::vector<SubjectRow> SubjectRows(db::Connection& connection, CTextCipher& cip
                                     const CAnalysisContext& context) {
     std::vector<SubjectRow> rows;
     try {
+        // One read transaction: the names and the stamps are of the same moment.
+        const db::Transaction snapshot(connection);
         db::Recordset rs = Query(connection, QStringLiteral("select * from tavrinKMK order by id"));
         const QString key = data::DescriptionKey();
         // The context has a flag for the first 50 subjects only; later ones cannot take part.
@@ -23,6 +26,7 @@ std::vector<SubjectRow> SubjectRows(db::Connection& connection, CTextCipher& cip
             if (!desc.IsNull())
                 row.name = cipher.DecodeText(key, desc.ToString());
             row.checked = context.m_aSubjectSelected[row.number - 1] != 0;
+            row.subject = data::StampOfSubject(connection, ScoreColumn(row.number));
             rows.push_back(row);
         }
     } catch (const db::DbError& e) {

@@ -3,11 +3,13 @@
 // saving the choice into the analysis context. The exam box lists data::ExamEntries.
 
 #include "data/AnalysisContext.h"
+#include "data/Schema.h"
 #include "platform/db/Connection.h"
 
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 class CTextCipher;
@@ -18,9 +20,12 @@ struct SubjectRow {
     int number = 0; // 1-based row in subject order: score column "s%02d" of it
     QString name;
     bool checked = false; // the context's flag for this row
+    // The subject of the row's score column as listed; nothing when no subject has that column.
+    std::optional<data::SubjectStamp> subject;
 };
 
-// The subjects in id order, at most the context's 50; a database error ends the list (logged).
+// The subjects in id order, at most the context's 50, read at one moment; a database error ends
+// the list (logged).
 std::vector<SubjectRow> SubjectRows(db::Connection& connection, CTextCipher& cipher,
                                     const CAnalysisContext& context);
 

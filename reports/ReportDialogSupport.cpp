@@ -176,6 +176,7 @@ bool ReadyToCompute(QWidget* parent, const std::vector<int>& examIds, const Repo
     const std::vector<int> subjects = data::AnalysisContext().ParticipatingSubjects();
     std::vector<std::pair<int, std::vector<int>>> stale;
     std::vector<int> staleTypes;
+    std::vector<int> lostTypes;
     try {
         db::Connection& db = data::Database();
         for (const int examId : examIds) {
@@ -185,6 +186,9 @@ bool ReadyToCompute(QWidget* parent, const std::vector<int>& examIds, const Repo
                 for (const int type : check.staleTypes)
                     if (std::find(staleTypes.begin(), staleTypes.end(), type) == staleTypes.end())
                         staleTypes.push_back(type);
+                for (const int type : check.lostTypes)
+                    if (std::find(lostTypes.begin(), lostTypes.end(), type) == lostTypes.end())
+                        lostTypes.push_back(type);
             } else if (check.state != ReportDataState::Ready) {
                 ui::MessageBox(parent, check.message, MessageCaption(), ui::MB_OK | ui::MB_ICONINFORMATION);
                 return false;
@@ -199,7 +203,7 @@ bool ReadyToCompute(QWidget* parent, const std::vector<int>& examIds, const Repo
         return true;
     std::sort(staleTypes.begin(), staleTypes.end());
     if ((answer && answer->declined) ||
-        ui::MessageBox(parent, StaleTotalsQuestion(staleTypes), MessageCaption(),
+        ui::MessageBox(parent, StaleTotalsQuestion(staleTypes, lostTypes), MessageCaption(),
                        ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES) {
         if (answer)
             answer->declined = true;

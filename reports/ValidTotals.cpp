@@ -67,6 +67,57 @@ bool ComputeValidTotals(db::Connection& connection, int examId, int totalType,
 
 namespace {
 
+// Takes the database's write lock for the transaction, so that nothing read in it changes before
+// it ends; false when the exam is no longer registered.
+bool LockExam(db::Connection& connection, int examId) {
+    return Query(connection, QStringLiteral("UPDATE tavrinKSLB SET id=id WHERE id=?"), {examId})
+               .RowsAffected() > 0;
+}
+
+} // namespace
+
+TotalsResult ComputeTickedTotals(db::Connection& connection, int examId, int totalType,
+                                 const std::vector<TickedSubject>& ticked) {
+    TotalsResult result;
+    if (examId == -1) {
+        result.outcome = TotalsOutcome::ExamGone;
+        return result;
+    }
+    db::Transaction transaction(connection);
+    if (!LockExam(connection, examId)) {
+        result.outcome = TotalsOutcome::ExamGone;
+        return result;
+    }
+    std::vector<int> subjects;
+    for (const TickedSubject& t : ticked) {
+        subjects.push_back(t.number);
+        if (!t.subject || t.subject->field.compare(ScoreColumn(t.number), Qt::CaseInsensitive) != 0 ||
+            !data::IsSameSubject(connection, *t.subject))
+            result.goneSubjects.push_back(t.number);
+    }
+    if (!result.goneSubjects.empty()) {
+        result.outcome = TotalsOutcome::SubjectGone;
+        return result;
+    }
+    if (!ComputeValidTotals(connection, examId, totalType, subjects)) {
+        result.outcome = TotalsOutcome::ExamGone;
+        return result;
+    }
+    transaction.Commit();
+    return result;
+}
+
+QString TickedSubjectsGoneMessage(const QStringList& names) {
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted << QStringLiteral("[%1]").arg(name);
+    return QStringLiteral("勾选的科目%1已经不存在（可能已在另一个窗口中删除），没有计算任何总分。\n"
+                          "请重新勾选计入的科目后再计算！")
+        .arg(quoted.join(u'、'));
+}
+
+namespace {
+
 // How the user gets the missing totals (total-type indices, in the order read): the items to
 // compute in 算学生有效总分, and, for a report with arts and science rows whose overall total is
 // there, the grade row that needs no other.
@@ -190,8 +241,12 @@ ReportDataCheck CheckReportData(db::Connection& connection, int examId, const st
             check.staleTypes.push_back(type);
     if (!check.staleTypes.empty()) {
         std::sort(check.staleTypes.begin(), check.staleTypes.end());
+        for (const int sumNo : data::TotalsLostSubject(connection, examId))
+            if (std::find(check.staleTypes.begin(), check.staleTypes.end(), sumNo - 1) !=
+                check.staleTypes.end())
+                check.lostTypes.push_back(sumNo - 1);
         check.state = ReportDataState::Stale;
-        check.message = StaleTotalsQuestion(check.staleTypes);
+        check.message = StaleTotalsQuestion(check.staleTypes, check.lostTypes);
     }
     return check;
 }
@@ -201,15 +256,32 @@ ReportDataCheck CheckReportData(db::Connection& connection, const CAnalysisConte
     return CheckReportData(connection, context.m_nAnalysisExamId, context.ParticipatingSubjects(), reads);
 }
 
-QString StaleTotalsQuestion(const std::vector<int>& staleTypes) {
+QString StaleTotalsQuestion(const std::vector<int>& staleTypes, const std::vector<int>& lostTypes) {
     const QStringList items = TotalTypeItems();
-    QStringList names;
+    QStringList lost, changed;
     for (const int type : staleTypes)
-        names << items.value(type);
-    return QStringLiteral("本次考试的成绩在计算学生有效总分（%1）之后有过改动，总分已不是最新的。\n"
-                          "是否现在按各总分上次计算时所选的科目重新计算有效总分？\n"
-                          "选“否”则按原来的总分统计。")
-        .arg(names.join(u'、'));
+        (std::find(lostTypes.begin(), lostTypes.end(), type) != lostTypes.end() ? lost : changed)
+            << items.value(type);
+    const QString lostNames = lost.join(u'、');
+    const QString changedNames = changed.join(u'、');
+    QString text;
+    if (!lost.isEmpty())
+        text +=
+            QStringLiteral("计算学生有效总分（%1）时计入的科目已被删除，%1已不是最新的。\n").arg(lostNames);
+    if (!changed.isEmpty())
+        text += QStringLiteral("本次考试的成绩在计算学生有效总分（%1）之后有过改动，总分已不是最新的。\n")
+                    .arg(changedNames);
+    if (changed.isEmpty())
+        text += QStringLiteral("是否现在不计已删除的科目，按%1上次计算时所选的其余科目重新计算？\n")
+                    .arg(lostNames);
+    else if (lost.isEmpty())
+        text += QStringLiteral("是否现在按各总分上次计算时所选的科目重新计算有效总分？\n");
+    else
+        text +=
+            QStringLiteral("是否现在重新计算有效总分？%1不计已删除的科目，按上次计算时所选的其余科目计算；"
+                           "%2按上次计算时所选的科目计算。\n")
+                .arg(lostNames, changedNames);
+    return text + QStringLiteral("选“否”则按原来的总分统计。");
 }
 
 std::vector<int> RecomputeStaleTotals(db::Connection& connection, int examId,
@@ -217,12 +289,17 @@ std::vector<int> RecomputeStaleTotals(db::Connection& connection, int examId,
     std::vector<int> unknown;
     for (const int type : staleTypes) {
         // A total is recomputed only from the subjects it was computed from: the analysis
-        // parameters' subjects are those of whichever total was computed last.
+        // parameters' subjects are those of whichever total was computed last. They are read
+        // under the write lock, so that no subject deleted or added meanwhile enters the total.
+        db::Transaction transaction(connection);
+        if (!LockExam(connection, examId))
+            continue;
         if (const std::optional<std::vector<int>> subjects =
                 data::TotalSubjects(connection, examId, type + 1))
             ComputeValidTotals(connection, examId, type, *subjects);
         else if (std::find(unknown.begin(), unknown.end(), type) == unknown.end())
             unknown.push_back(type);
+        transaction.Commit();
     }
     std::sort(unknown.begin(), unknown.end());
     return unknown;

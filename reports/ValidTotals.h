@@ -3,6 +3,7 @@
 // the analysis exam as the sum of the scores present in the ticked subjects, NULL when none is.
 
 #include "data/AnalysisContext.h"
+#include "data/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/res/StringTable.h"
 #include "platform/text/Gbk.h"
@@ -44,6 +45,29 @@ inline QString TotalsDoneMessage() {
 bool ComputeValidTotals(db::Connection& connection, int examId, int totalType,
                         const std::vector<int>& subjects);
 
+// A subject ticked in 算学生有效总分: its number and the subject as the dialog listed it (nothing
+// when no subject had the number's column then).
+struct TickedSubject {
+    int number = 0;
+    std::optional<data::SubjectStamp> subject;
+};
+enum class TotalsOutcome {
+    Computed,
+    ExamGone,    // the exam is no longer registered: nothing computed
+    SubjectGone, // a ticked subject is gone (deleted in another window): nothing computed
+};
+struct TotalsResult {
+    TotalsOutcome outcome = TotalsOutcome::Computed;
+    std::vector<int> goneSubjects; // SubjectGone: the numbers of the ticked subjects that are gone
+};
+// ComputeValidTotals from the ticked subjects, in one transaction that first finds each of them
+// still the subject of its column: a total never counts a subject deleted since it was ticked, nor
+// one added later under its number.
+TotalsResult ComputeTickedTotals(db::Connection& connection, int examId, int totalType,
+                                 const std::vector<TickedSubject>& ticked);
+// What 算学生有效总分 says when ticked subjects (their names as listed) are gone.
+QString TickedSubjectsGoneMessage(const QStringList& names);
+
 // The check every report that reads the totals makes before it computes: for the analysis exam, the
 // totals of `totalTypes` (indices of the total-type list) that were never computed, that is that
 // no score row holds while some row holds a score of a participating subject. Empty when all were
@@ -83,6 +107,7 @@ struct ReportDataCheck {
     ReportDataState state = ReportDataState::Ready;
     QString message;             // what the user is told (for Stale: the question)
     std::vector<int> staleTypes; // Stale: the totals read that are out of date (total-type indices)
+    std::vector<int> lostTypes;  // Stale: of those, the ones that lost a deleted subject since computed
 };
 
 // The one check every report makes before it computes, for exam `examId` with the participating
@@ -94,10 +119,12 @@ ReportDataCheck CheckReportData(db::Connection& connection, int examId, const st
 // The same for the analysis exam and its subjects.
 ReportDataCheck CheckReportData(db::Connection& connection, const CAnalysisContext& context,
                                 const ReportReads& reads);
-// The question asked of out-of-date totals (total-type indices).
-QString StaleTotalsQuestion(const std::vector<int>& staleTypes);
+// The question asked of out-of-date totals (total-type indices): of those in `lostTypes`, that a
+// subject they counted was deleted and that they are recomputed without it; of the others, that
+// marks changed.
+QString StaleTotalsQuestion(const std::vector<int>& staleTypes, const std::vector<int>& lostTypes = {});
 // Recomputes the totals of `staleTypes` of the exam, each from the subjects it was last computed
-// from and in its own transaction. A total whose subjects are not recorded (computed before they
+// from, read in the transaction that writes it. A total whose subjects are not recorded (computed before they
 // were) is left as it is and out of date; those are returned (total-type indices, ascending), for
 // SubjectsUnknownMessage. Throws db::DbError.
 std::vector<int> RecomputeStaleTotals(db::Connection& connection, int examId,

@@ -83,6 +83,13 @@ CREATE TABLE tavrinKMWGT (
 
 CREATE INDEX tavrinKMWGT_exam ON tavrinKMWGT (id, kmfld);
 
+-- The generation of each score column: every add and every delete of a subject of the column
+-- raises it, so that a window that lists a subject can tell it from a later one of its column.
+CREATE TABLE tavrinKMGen (
+    kmfld TEXT NOT NULL PRIMARY KEY COLLATE NOCASE,
+    gen INTEGER NOT NULL
+);
+
 CREATE TABLE tavrinXJLB (
     xjtype char(2) PRIMARY KEY,
     xjdesc char(10)
@@ -102,5 +109,13 @@ CREATE TABLE tavrinSumKM (
     id INTEGER NOT NULL,
     sumno INTEGER NOT NULL,
     kmnos TEXT NOT NULL,
+    PRIMARY KEY (id, sumno)
+);
+
+-- The valid totals of an exam that lost a subject, deleted after they were computed: they are out
+-- of date for that reason, and are recomputed without it. Computing a total removes its row.
+CREATE TABLE tavrinSumLost (
+    id INTEGER NOT NULL,
+    sumno INTEGER NOT NULL,
     PRIMARY KEY (id, sumno)
 );

@@ -145,21 +145,23 @@ TEST_F(AdminBWeights, TextsOutsideTheRangesAreRefusedAndTheOldTextComesBack) {
 }
 
 TEST_F(AdminBWeights, RowsAreWrittenUnderTheirOwnSubjectColumn) {
-    // Two subjects of one name, and a row whose subject is gone.
+    // Two subjects of one name, and a row whose subject is gone: that row is kept, not listed.
     Db().Execute("UPDATE tavrinKMK SET mydesc=(SELECT mydesc FROM tavrinKMK WHERE id=1) WHERE id=2");
     Db().Execute("DELETE FROM tavrinKMK WHERE id=3");
     const fixtures::ExamInfo& exam = school.exams[0];
     DropScoreRows(exam.id);
     const QString before1 = Stored(exam.id, "s01");
+    const QString before3 = Stored(exam.id, "s03");
     OpenDialog();
     Load(EntryOf(exam));
     ASSERT_EQ(GridColumn(Grid(), 0).mid(0, 3),
-              QStringList({school.subjects[0].name, school.subjects[0].name, "s03"}));
+              QStringList({school.subjects[0].name, school.subjects[0].name, school.subjects[3].name}));
     ASSERT_TRUE(EditCell(Grid(), 2, 1, "99"));
     ASSERT_TRUE(EditCell(Grid(), 3, 1, "77"));
     EXPECT_EQ(Stored(exam.id, "s02").section(' ', 0, 0), "99.0");
-    EXPECT_EQ(Stored(exam.id, "s03").section(' ', 0, 0), "77.0");
+    EXPECT_EQ(Stored(exam.id, "s04").section(' ', 0, 0), "77.0");
     EXPECT_EQ(Stored(exam.id, "s01"), before1);
+    EXPECT_EQ(Stored(exam.id, "s03"), before3);
 }
 
 TEST_F(AdminBWeights, TextThatNamesNoExamIsRefused) {

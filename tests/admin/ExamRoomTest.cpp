@@ -574,6 +574,10 @@ TEST_F(ExamRoomOutputTest, CancelKeepsTheOrderAndAnEmptyListPrintsNothing) {
         List(junior.name, c.button);
         EXPECT_EQ(dlg->GetRowCount(), 1);
         EXPECT_EQ(BoxTexts(), QStringList{c.text});
+        // 数据存盘 says the same, not to choose the grade again.
+        boxes->Clear();
+        Click(*dlg, CExamRoomDlg::IDC_SAVE);
+        EXPECT_EQ(BoxTexts(), QStringList{c.text});
         printEmpty();
     }
 

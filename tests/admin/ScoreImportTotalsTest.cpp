@@ -36,7 +36,7 @@ protected:
             cells.push_back({db::Variant(id), mark});
         db::Recordset source({"XH", "P1"}, {"TEXT", "TEXT"}, std::move(cells));
         const scoresheet::Papers papers = *scoresheet::LoadPapers(Db(), exam->id, "s03");
-        const scoreimport::Target target{exam->id, "s03", papers, cls, students};
+        const scoreimport::Target target{exam->id, "s03", papers, cls, students, {}};
         return scoreimport::ImportScores(Db(), source, 1, {"XH[C]", "P1[C]", {}}, target);
     }
     QString Total(long long key) { return Scalar("SELECT quote(s03) FROM tavrinKSK WHERE rowid=?", {key}); }

@@ -190,7 +190,8 @@ public:
         db::Recordset source({QStringLiteral("XH"), QStringLiteral("P1")},
                              {QStringLiteral("TEXT"), QStringLiteral("NUMBER")},
                              {{db::Variant("G"), db::Variant(50)}});
-        scoreimport::Target target{1, QStringLiteral("s01"), {100, 0, 1, 0}, 4, {{Key("G"), "G", "", "4"}}};
+        scoreimport::Target target{1, QStringLiteral("s01"),      {100, 0, 1, 0},
+                                   4, {{Key("G"), "G", "", "4"}}, {}};
         const scoreimport::ImportCount count = scoreimport::ImportScores(
             Db(), source, 1, {QStringLiteral("XH[C]"), QStringLiteral("P1[N]"), {}}, target);
         EXPECT_EQ(count.written, 1);
@@ -427,7 +428,7 @@ TEST_F(ReportDataUnit, AMarkIsNeverWrittenWithoutItsRecord) {
     db::Recordset source({QStringLiteral("XH"), QStringLiteral("P1")},
                          {QStringLiteral("TEXT"), QStringLiteral("NUMBER")},
                          {{db::Variant("G"), db::Variant(50)}});
-    scoreimport::Target target{1, QStringLiteral("s01"), {100, 0, 1, 0}, 4, {{g, "G", "", "4"}}};
+    scoreimport::Target target{1, QStringLiteral("s01"), {100, 0, 1, 0}, 4, {{g, "G", "", "4"}}, {}};
     EXPECT_THROW(scoreimport::ImportScores(m_db, source, 1,
                                            {QStringLiteral("XH[C]"), QStringLiteral("P1[N]"), {}}, target),
                  scoreimport::ImportNotDone);

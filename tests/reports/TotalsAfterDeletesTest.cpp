@@ -145,7 +145,7 @@ TEST_F(TotalsAfterDeletes, ATotalWithADeletedSubjectIsRecomputedFromTheSubjectsL
     boxes->SetNextAnswer(ui::IDYES);
     dlg->OnOK();
     ASSERT_EQ(boxes->Texts().size(), 1) << boxes->Texts().join('|').toStdString();
-    EXPECT_EQ(boxes->Texts().front(), StaleTotalsQuestion({0, 2}));
+    EXPECT_EQ(boxes->Texts().front(), StaleTotalsQuestion({0, 2}, {0, 2}));
     EXPECT_TRUE(boxes->Texts().front().contains(QStringLiteral("（文总、总分）")));
     EXPECT_EQ(Sum(3, "A"), 90 + 120 + 70);
     EXPECT_EQ(Sum(1, "A"), 90 + 70);
@@ -236,7 +236,7 @@ TEST_F(TotalsAfterDeletes, OnlyTheTotalsAChangedMarkEntersAreRecordedOutOfDate) 
     db::Recordset source({QStringLiteral("XH"), QStringLiteral("P1")},
                          {QStringLiteral("TEXT"), QStringLiteral("NUMBER")},
                          {{db::Variant("G"), db::Variant(45)}});
-    scoreimport::Target target{1, QStringLiteral("s04"), {100, 0, 1, 0}, 4, {{Key("G"), "G", "", "4"}}};
+    scoreimport::Target target{1, QStringLiteral("s04"), {100, 0, 1, 0}, 4, {{Key("G"), "G", "", "4"}}, {}};
     ASSERT_EQ(scoreimport::ImportScores(Db(), source, 1,
                                         {QStringLiteral("XH[C]"), QStringLiteral("P1[N]"), {}}, target)
                   .written,
