@@ -1096,16 +1096,11 @@ struct GsfUnref {
 };
 template <class T> using GsfPtr = std::unique_ptr<T, GsfUnref>;
 
-} // namespace
-
-Book ReadWorkbookStream(const unsigned char* data, size_t size, int sheet) {
+// Reads a workbook stream, decrypting it where it is when it is encrypted.
+Book ReadStreamInPlace(unsigned char* data, size_t size, int sheet) {
     Book book;
-    std::vector<unsigned char> plain;
-    const Encryption encryption = DecryptWorkbook(data, size, plain);
-    if (encryption == Encryption::Decrypted) {
-        data = plain.data();
-        size = plain.size();
-    } else if (encryption != Encryption::None) {
+    const Encryption encryption = DecryptWorkbook(data, size);
+    if (encryption != Encryption::None && encryption != Encryption::Decrypted) {
         book.problem = encryption == Encryption::Password      ? Problem::Password
                        : encryption == Encryption::Unsupported ? Problem::Encrypted
                                                                : Problem::Damaged;
@@ -1144,6 +1139,13 @@ Book ReadWorkbookStream(const unsigned char* data, size_t size, int sheet) {
         book.detail = damage.detail;
     }
     return book;
+}
+
+} // namespace
+
+Book ReadWorkbookStream(const unsigned char* data, size_t size, int sheet) {
+    std::vector<unsigned char> copy(data, data + size);
+    return ReadStreamInPlace(copy.data(), copy.size(), sheet);
 }
 
 Book ReadWorkbookFile(const unsigned char* data, size_t size, int sheet) {
@@ -1191,7 +1193,7 @@ Book ReadWorkbookFile(const unsigned char* data, size_t size, int sheet) {
         book.detail = "工作簿的数据流读不完整";
         return book;
     }
-    return ReadWorkbookStream(bytes.get(), streamSize, sheet);
+    return ReadStreamInPlace(bytes.get(), streamSize, sheet);
 }
 
 void SetReadProgress(void (*step)(void* context), void* context) {

@@ -83,7 +83,8 @@ inline constexpr int kNoSheet = -2;
 // (the others are read through all the same, so that damage anywhere refuses the file).
 Book ReadWorkbookFile(const unsigned char* data, size_t size, int sheet = kAllSheets);
 
-// Reads a workbook stream itself (the records).
+// Reads a workbook stream itself (the records), from a copy of it. (ReadWorkbookFile reads the
+// stream it takes from the file where it is, an encrypted one decrypted in place.)
 Book ReadWorkbookStream(const unsigned char* data, size_t size, int sheet = kAllSheets);
 
 // Called now and then as a read goes on (every few thousand cells or strings), so that a reader
