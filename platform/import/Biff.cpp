@@ -55,6 +55,12 @@ constexpr std::uint16_t kCellTable[] = {kRow,     kNumber,  kRk,    kMulRk,    k
                                         kRString, kBoolErr, kBlank, kMulBlank, kFormula,  kString,
                                         kShrFmla, kArray,   kTable, kDbCell};
 
+// Records that stand only among the global records (the shared strings and their index, the
+// sheets' entries, the formats, fonts and styles, the date system, the window of the book): met in
+// a sheet, a type was damaged.
+constexpr std::uint16_t kGlobalOnly[] = {kSst, 0x00FF, kBoundSheet, kXf, 0x0031, kFormat, 0x0293,
+                                         kDateMode, 0x003D};
+
 template <size_t N>
 bool OneOf(const std::uint16_t (&types)[N], std::uint16_t type) {
     return std::find(std::begin(types), std::end(types), type) != std::end(types);
@@ -631,6 +637,10 @@ public:
                     Fail("中有接续记录跟在不可接续的记录（类型" + Hex(m_last) + "）之后");
                 continue;
             }
+            if (OneOf(kGlobalOnly, r.type))
+                Fail("中有只属于全局记录的记录（类型" + Hex(r.type) + "）");
+            if (r.type == kDimensions && m_sized)
+                Fail("有两条大小记录");
             CellTable(r.type);
             if (m_pendingString && r.type != kString && r.type != kShrFmla && r.type != kArray &&
                 r.type != kTable)
@@ -933,6 +943,8 @@ private:
     // cell given twice.
     void Given(std::uint16_t row, std::uint16_t column) {
         CheckColumn(column);
+        if (m_anyRowRecord)
+            InOrder(row, column);
         if (m_given.empty())
             m_given.resize(kMaxRows * kMaxColumns / 64);
         std::uint64_t& word = m_given[(static_cast<size_t>(row) * kMaxColumns + column) / 64];
@@ -950,6 +962,26 @@ private:
             least = std::min(least, column);
             most = std::max(most, column);
         }
+    }
+    // Where rows have row records, a row's cells come in one run, by column (the rows themselves
+    // may come in any order): a cell whose row or column was damaged stands out of its run.
+    void InOrder(std::uint16_t row, std::uint16_t column) {
+        if (m_runs.empty())
+            m_runs.resize(kMaxRows);
+        if (m_inRun && row == m_runRow) {
+            if (column <= m_runColumn)
+                Fail("有单元格（第" + std::to_string(row + 1) + "行第" + std::to_string(column + 1) +
+                     "列）不在其行的单元格的列序中");
+        } else {
+            if (m_runs[row])
+                Fail("第" + std::to_string(row + 1) + "行的单元格（第" + std::to_string(column + 1) +
+                     "列）不与该行其他单元格相连");
+            if (m_inRun)
+                m_runs[m_runRow] = true;
+            m_inRun = true;
+            m_runRow = row;
+        }
+        m_runColumn = column;
     }
     // A cell of the sheet: checked, then kept (when the sheet's cells are kept) with its kind, its
     // value to be filled in.
@@ -1042,6 +1074,11 @@ private:
     size_t m_blockFirstRow = SIZE_MAX;
     bool m_blockHasCells = false;
     std::uint16_t m_pendingRow = 0, m_pendingColumn = 0;
+
+    // The run of cells being read (its row and last column), and the rows whose runs have ended.
+    bool m_inRun = false;
+    std::uint16_t m_runRow = 0, m_runColumn = 0;
+    std::vector<bool> m_runs;
 
     // The positions given by cell records (a bit for each, made at the first).
     std::vector<std::uint64_t> m_given;

@@ -17,6 +17,8 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <string_view>
+#include <unordered_map>
 #include <cstring>
 #include <cstdint>
 #include <map>
@@ -302,11 +304,11 @@ public:
         if (place.where == where && !place.text.isNull())
             return place.id;
         long long id = 0;
-        if (const auto found = m_texts.constFind(text); found != m_texts.cend()) {
-            id = *found;
+        if (const auto found = m_texts.find(text); found != m_texts.end()) {
+            id = found->second;
         } else {
             id = Add(value);
-            m_texts.insert(text, id);
+            m_texts.emplace(text, id);
         }
         place = {where, text, id};
         return id;
@@ -356,7 +358,16 @@ private:
                                         (64 - kPlaceBits));
     }
     std::vector<Place> m_places = std::vector<Place>(std::size_t{1} << kPlaceBits);
-    QHash<QString, long long> m_texts;
+    // The texts by a plain hash of their characters: the keyed hash of Qt's tables, made against
+    // texts chosen to collide, costs a sheet's load more than its reading.
+    struct TextHash {
+        size_t operator()(const QString& text) const {
+            return std::hash<std::u16string_view>{}(
+                std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()),
+                                    static_cast<size_t>(text.size())));
+        }
+    };
+    std::unordered_map<QString, long long, TextHash> m_texts;
     QHash<std::uint64_t, long long> m_integers;
     QHash<std::uint64_t, long long> m_reals;
 };

@@ -292,7 +292,8 @@ TEST_F(WorkbookTest, AnEarlyEndOrAnUnlistedSheetRefusesTheFile) {
     EXPECT_TRUE(Refusal(chartPath).contains(QStringLiteral("工作簿中有一张没有登记的工作表")))
         << Refusal(chartPath).toStdString();
 
-    // A record's length made longer carries a sheet's records over its end into the next sheet.
+    // A record's length made longer carries a sheet's records over its end into the next sheet,
+    // whose size record then stands as the sheet's second.
     const std::vector<FileRecord> third = FirstSheetRecords(school, 2);
     const FileRecord* protect = Nth(third, 0x0063, 0);
     ASSERT_NE(protect, nullptr);
@@ -300,7 +301,7 @@ TEST_F(WorkbookTest, AnEarlyEndOrAnUnlistedSheetRefusesTheFile) {
     SetWord(overrun, protect->at + 2, 128);
     const QString overrunPath = s_dir->filePath(QStringLiteral("overrun.xls"));
     ASSERT_TRUE(importtest::WriteBytes(overrunPath, overrun));
-    EXPECT_TRUE(Refusal(overrunPath).contains(QStringLiteral("的记录越过了下一张工作表的开头")))
+    EXPECT_TRUE(Refusal(overrunPath).contains(QStringLiteral("有两条大小记录")))
         << Refusal(overrunPath).toStdString();
 
     // The sheet's entry and the globals' end both damaged: the global records would run on
@@ -345,7 +346,7 @@ TEST_F(WorkbookTest, DamageThatRealignsTheRecordsRefusesTheFile) {
     SetWord(old, Nth(records, 0x00FD, 4)->at, 0x0004);
     message = refusal(old, QStringLiteral("old-label.xls"));
     EXPECT_TRUE(message.contains(QStringLiteral("（类型0x0004）"))) << message.toStdString();
-    // The 学号 of the first student moved onto the header's first cell.
+    // The 学号 of the first student moved onto the header's first cell, out of its row's run.
     const FileRecord* student = nullptr;
     for (const FileRecord& r : records)
         if (r.type == 0x00FD && Word(school, r.at + 4) == 1 && Word(school, r.at + 6) == 0)
@@ -354,7 +355,7 @@ TEST_F(WorkbookTest, DamageThatRealignsTheRecordsRefusesTheFile) {
     QByteArray twice = school;
     SetWord(twice, student->at + 4, 0);
     message = refusal(twice, QStringLiteral("twice.xls"));
-    EXPECT_TRUE(message.contains(QStringLiteral("工作表“成绩表”有单元格（第1行第1列）给出了两次")))
+    EXPECT_TRUE(message.contains(QStringLiteral("工作表“成绩表”有单元格（第1行第1列）不在其行的单元格的列序中")))
         << message.toStdString();
 
     // A cell's type made one no reader knows (LABELSST 0x00FD to 0x02FD) among the cells of the
@@ -451,9 +452,31 @@ TEST_F(WorkbookTest, RecordsThatCannotStandWhereTheyAreRefuseTheFile) {
     }
     EXPECT_EQ(formulas, 36);
 
+    // A record of the global records in the sheet: the shared strings' type on a text cell.
+    QByteArray global = book;
+    SetWord(global, text->at, 0x00FC);
+    EXPECT_TRUE(refusal(global).contains(QStringLiteral("只属于全局记录的记录（类型0x00FC）")));
+
     const QByteArray gnumeric =
         importtest::ReadBytes(importtest::WrittenWorkbook(QStringLiteral("gnumeric-everything.xls")));
     const std::vector<FileRecord> gnumericRecords = FirstSheetRecords(gnumeric);
+    // Gnumeric declares every column, and gives each row record every column: a cell moved
+    // within them stands out of its row's run of cells, by column or by row.
+    const FileRecord* cell = Nth(gnumericRecords, 0x00FD, 40);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(Word(gnumeric, (cell + 1)->at + 4), Word(gnumeric, cell->at + 4)); // not a row's last
+    QByteArray column = gnumeric;
+    SetWord(column, cell->at + 6, 128);
+    EXPECT_TRUE(refusal(column).contains(QStringLiteral("不在其行的单元格的列序中")));
+    QByteArray row = gnumeric;
+    SetWord(row, cell->at + 4, static_cast<std::uint16_t>(Word(gnumeric, cell->at + 4) - 3));
+    EXPECT_TRUE(refusal(row).contains(QStringLiteral("不与该行其他单元格相连")));
+    // A number cell's type made the size record's.
+    const FileRecord* number = Nth(gnumericRecords, 0x0203, 0);
+    ASSERT_NE(number, nullptr);
+    QByteArray size = gnumeric;
+    SetWord(size, number->at, 0x0200);
+    EXPECT_TRUE(refusal(size).contains(QStringLiteral("有两条大小记录")));
     const FileRecord* index = Nth(gnumericRecords, 0x00D7, 1);
     ASSERT_NE(index, nullptr);
     QByteArray moved = gnumeric;
