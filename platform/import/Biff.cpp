@@ -204,8 +204,11 @@ public:
     // A string: `chars` characters, 16-bit when the flags say so. Where the characters go on in
     // the next record, that record starts with flags of its own.
     std::string Chars(size_t chars, bool wide) {
+        // 8-bit characters (Latin-1) go straight to UTF-8; 16-bit ones are gathered first, as a
+        // surrogate pair may be split over two records.
+        std::string out;
         std::vector<std::uint16_t> units;
-        units.reserve(std::min(chars, Left()));
+        out.reserve(std::min(chars, Left()));
         while (chars > 0) {
             if (LeftInPart() == 0) {
                 NextPart();
@@ -217,12 +220,23 @@ public:
             if (n == 0)
                 throw Damage{"工作簿的文字在记录的边界处断开"};
             const unsigned char* p = m_parts[m_part].first + m_pos;
-            for (size_t i = 0; i < n; ++i)
-                units.push_back(wide ? biff::U16(p + 2 * i) : p[i]);
+            if (wide) {
+                for (size_t i = 0; i < n; ++i)
+                    units.push_back(biff::U16(p + 2 * i));
+            } else {
+                if (!units.empty()) {
+                    out += Utf8(units);
+                    units.clear();
+                }
+                for (size_t i = 0; i < n; ++i)
+                    AppendUtf8(out, p[i]);
+            }
             m_pos += n * width;
             chars -= n;
         }
-        return Utf8(units);
+        if (!units.empty())
+            out += Utf8(units);
+        return out;
     }
 
     // An XLUnicodeString (16-bit length), or with `shortLength` a ShortXLUnicodeString (8-bit);
