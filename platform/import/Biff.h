@@ -13,8 +13,13 @@
 // format allows, an index past its table, a record of an older format in a sheet, a cell given
 // twice, a cell record after the sheet's cells have ended, a sheet without a size record ahead
 // of its cells, a cell outside its declared rows in a row without a row record in a sheet whose
-// rows have them) is refused whole. A sheet's size comes from its cells: the size it declares may
-// hold no cell, or not every cell, as some writers declare it.
+// rows have them; a record that stands only behind another where it does not: a continuation
+// behind a cell or size record, a formula's text result or range without its formula, a row block's
+// index that does not give its block; a formula longer than its expression; a record of the
+// global records in a sheet, a second size record; where rows have row records, a row's cells
+// out of one run by column; where they have none, a cell outside a declared size) is refused
+// whole. A sheet's size comes from its cells: the size it declares may hold no cell, or (where
+// rows have row records) not every cell, as some writers declare it.
 
 #include <cstddef>
 #include <cstdint>
