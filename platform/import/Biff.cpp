@@ -676,6 +676,7 @@ public:
                 if (!m_sized)
                     Fail("没有大小记录");
                 CheckRowsOutsideTheSize();
+                CheckRuns();
                 return;
             }
             for (const auto& [type, decode] : kDecoders)
@@ -957,8 +958,7 @@ private:
     // cell given twice.
     void Given(std::uint16_t row, std::uint16_t column) {
         CheckColumn(column);
-        if (m_anyRowRecord)
-            InOrder(row, column);
+        InOrder(row, column);
         if (m_given.empty())
             m_given.resize(kMaxRows * kMaxColumns / 64);
         std::uint64_t& word = m_given[(static_cast<size_t>(row) * kMaxColumns + column) / 64];
@@ -977,25 +977,35 @@ private:
             most = std::max(most, column);
         }
     }
-    // Where rows have row records, a row's cells come in one run, by column (the rows themselves
-    // may come in any order): a cell whose row or column was damaged stands out of its run.
+    // A writer that gives every row of cells a row record writes each row's cells in one run, by
+    // column (the rows themselves may come in any order): a cell whose row or column was damaged
+    // stands out of its run. (A writer that gives row records only to the rows it formats writes
+    // the cells as they were given.) The first cell out of its run is noted here, and refuses the
+    // sheet at its end if every row of cells has a row record.
     void InOrder(std::uint16_t row, std::uint16_t column) {
         if (m_runs.empty())
             m_runs.resize(kMaxRows);
         if (m_inRun && row == m_runRow) {
-            if (column <= m_runColumn)
-                Fail("有单元格（第" + std::to_string(row + 1) + "行第" + std::to_string(column + 1) +
-                     "列）不在其行的单元格的列序中");
+            if (column <= m_runColumn && m_outOfRun.empty())
+                m_outOfRun = "有单元格（第" + std::to_string(row + 1) + "行第" + std::to_string(column + 1) +
+                             "列）不在其行的单元格的列序中";
         } else {
-            if (m_runs[row])
-                Fail("第" + std::to_string(row + 1) + "行的单元格（第" + std::to_string(column + 1) +
-                     "列）不与该行其他单元格相连");
-            if (m_inRun)
-                m_runs[m_runRow] = true;
+            if (m_runs[row] && m_outOfRun.empty())
+                m_outOfRun = "第" + std::to_string(row + 1) + "行的单元格（第" + std::to_string(column + 1) +
+                             "列）不与该行其他单元格相连";
+            m_runs[row] = true;
             m_inRun = true;
             m_runRow = row;
         }
         m_runColumn = column;
+    }
+    void CheckRuns() const {
+        if (m_outOfRun.empty() || !m_anyRowRecord)
+            return;
+        for (size_t row = 0; row < m_runs.size(); ++row)
+            if (m_runs[row] && !(m_rows[row] & kRowRecord))
+                return;
+        Fail(m_outOfRun);
     }
     // A cell of the sheet: checked, then kept (when the sheet's cells are kept) with its kind, its
     // value to be filled in.
@@ -1089,10 +1099,12 @@ private:
     bool m_blockHasCells = false;
     std::uint16_t m_pendingRow = 0, m_pendingColumn = 0;
 
-    // The run of cells being read (its row and last column), and the rows whose runs have ended.
+    // The run of cells being read (its row and last column), the rows that have cells, and the
+    // first cell read out of its row's run.
     bool m_inRun = false;
     std::uint16_t m_runRow = 0, m_runColumn = 0;
     std::vector<bool> m_runs;
+    std::string m_outOfRun;
 
     // The positions given by cell records (a bit for each, made at the first).
     std::vector<std::uint64_t> m_given;

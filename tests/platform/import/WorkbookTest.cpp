@@ -346,7 +346,7 @@ TEST_F(WorkbookTest, DamageThatRealignsTheRecordsRefusesTheFile) {
     SetWord(old, Nth(records, 0x00FD, 4)->at, 0x0004);
     message = refusal(old, QStringLiteral("old-label.xls"));
     EXPECT_TRUE(message.contains(QStringLiteral("（类型0x0004）"))) << message.toStdString();
-    // The 学号 of the first student moved onto the header's first cell, out of its row's run.
+    // The 学号 of the first student moved onto the header's first cell.
     const FileRecord* student = nullptr;
     for (const FileRecord& r : records)
         if (r.type == 0x00FD && Word(school, r.at + 4) == 1 && Word(school, r.at + 6) == 0)
@@ -355,7 +355,7 @@ TEST_F(WorkbookTest, DamageThatRealignsTheRecordsRefusesTheFile) {
     QByteArray twice = school;
     SetWord(twice, student->at + 4, 0);
     message = refusal(twice, QStringLiteral("twice.xls"));
-    EXPECT_TRUE(message.contains(QStringLiteral("工作表“成绩表”有单元格（第1行第1列）不在其行的单元格的列序中")))
+    EXPECT_TRUE(message.contains(QStringLiteral("工作表“成绩表”有单元格（第1行第1列）给出了两次")))
         << message.toStdString();
 
     // A cell's type made one no reader knows (LABELSST 0x00FD to 0x02FD) among the cells of the
@@ -461,16 +461,13 @@ TEST_F(WorkbookTest, RecordsThatCannotStandWhereTheyAreRefuseTheFile) {
         importtest::ReadBytes(importtest::WrittenWorkbook(QStringLiteral("gnumeric-everything.xls")));
     const std::vector<FileRecord> gnumericRecords = FirstSheetRecords(gnumeric);
     // Gnumeric declares every column, and gives each row record every column: a cell moved
-    // within them stands out of its row's run of cells, by column or by row.
+    // within them stands out of its row's run of cells.
     const FileRecord* cell = Nth(gnumericRecords, 0x00FD, 40);
     ASSERT_NE(cell, nullptr);
     ASSERT_EQ(Word(gnumeric, (cell + 1)->at + 4), Word(gnumeric, cell->at + 4)); // not a row's last
     QByteArray column = gnumeric;
     SetWord(column, cell->at + 6, 128);
     EXPECT_TRUE(refusal(column).contains(QStringLiteral("不在其行的单元格的列序中")));
-    QByteArray row = gnumeric;
-    SetWord(row, cell->at + 4, static_cast<std::uint16_t>(Word(gnumeric, cell->at + 4) - 3));
-    EXPECT_TRUE(refusal(row).contains(QStringLiteral("不与该行其他单元格相连")));
     // A number cell's type made the size record's.
     const FileRecord* number = Nth(gnumericRecords, 0x0203, 0);
     ASSERT_NE(number, nullptr);
@@ -833,6 +830,14 @@ TEST(WorkbookRecords, BrokenRecordsRefuseTheFile) {
                          Record(0x0203, Cell(0, 1, 0) + F64(1))),
          "（第1行第2列）给出了两次"},
         {Stream(sst, dims + Record(0x0208, U16(0) + U16(0) + U16(1))), "行记录长度不对"},
+        // Where every row of cells has a row record, a cell whose row was damaged breaks its
+        // row's run of cells.
+        {Stream(sst, Record(0x0200, U32(0) + U32(2) + U16(0) + U16(2) + U16(0)) +
+                         Record(0x0208, U16(0) + U16(0) + U16(2) + U16(255) + QByteArray(8, '\0')) +
+                         Record(0x0208, U16(1) + U16(0) + U16(2) + U16(255) + QByteArray(8, '\0')) +
+                         Record(0x00FD, Cell(0, 0, 0) + U32(0)) + Record(0x00FD, Cell(1, 0, 0) + U32(0)) +
+                         Record(0x00FD, Cell(0, 1, 0) + U32(0))),
+         "第1行的单元格（第2列）不与该行其他单元格相连"},
         // Where no row record is written, the size holds every cell: a row or a column damaged
         // takes its cell out of it.
         {Stream(sst, dims + Record(0x00FD, Cell(0x8000, 0, 0) + U32(0))), "第32769行有单元格，在其大小记录声明的1行之外"},
@@ -888,6 +893,13 @@ TEST(WorkbookRecords, BrokenRecordsRefuseTheFile) {
                                          row(0, 1, 3) + Record(0x0201, Cell(0, 2, 0))))),
               QStringList{});
     EXPECT_EQ(Cells(Read(Stream(sst, Record(0x0200, QByteArray(14, '\0')) + row(5, 0, 0)))), QStringList{});
+    // Cells given column by column, as a writer writes them that gives row records only to the
+    // rows it formats (here the first).
+    EXPECT_EQ(Cells(Read(Stream(sst, Record(0x0200, U32(0) + U32(2) + U16(0) + U16(2) + U16(0)) + row(0, 0, 0) +
+                                         Record(0x00FD, Cell(0, 0, 0) + U32(0)) + Record(0x00FD, Cell(1, 0, 0) + U32(0)) +
+                                         Record(0x00FD, Cell(0, 1, 0) + U32(0)) +
+                                         Record(0x00FD, Cell(1, 1, 0) + U32(0))))),
+              (QStringList{"0,0 2:x", "0,1 2:x", "1,0 2:x", "1,1 2:x"}));
     // A row block's index giving its first row record.
     EXPECT_EQ(Cells(Read(Stream(sst, dims + row(0, 0, 1) + Record(0x00FD, Cell(0, 0, 0) + U32(0)) +
                                          Record(0x00D7, U32(34) + U16(0))))),
