@@ -151,6 +151,10 @@ int GbkLength(const QString& s) {
 QString CutToGbkBytes(const QString& s, int maxBytes) {
     if (maxBytes <= 0)
         return {};
+    // A text converts character by character as it does whole: most texts fit, one conversion
+    // tells.
+    if (GbkLength(s) <= maxBytes)
+        return s;
     int used = 0;
     qsizetype i = 0;
     while (i < s.size()) {
