@@ -5,6 +5,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/import/Source.h"
 #include "platform/text/Gbk.h"
+#include "platform/text/TextHash.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -441,7 +442,7 @@ ImportCount ImportRoster(db::Connection& connection, db::Recordset& source, cons
     };
     try {
         db::Transaction transaction(connection);
-        std::unordered_set<QString> imported; // the numbers this import has added
+        std::unordered_set<QString, text::TextHash> imported; // the numbers this import has added
         int sourceRow = 0;
         for (source.MoveFirst(); !source.IsEOF(); source.MoveNext()) {
             ++sourceRow;

@@ -4,6 +4,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/import/Child.h"
 #include "platform/import/Reader.h"
+#include "platform/text/TextHash.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -17,7 +18,6 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <string_view>
 #include <unordered_map>
 #include <cstring>
 #include <cstdint>
@@ -358,16 +358,7 @@ private:
                                         (64 - kPlaceBits));
     }
     std::vector<Place> m_places = std::vector<Place>(std::size_t{1} << kPlaceBits);
-    // The texts by a plain hash of their characters: the keyed hash of Qt's tables, made against
-    // texts chosen to collide, costs a sheet's load more than its reading.
-    struct TextHash {
-        size_t operator()(const QString& text) const {
-            return std::hash<std::u16string_view>{}(
-                std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()),
-                                    static_cast<size_t>(text.size())));
-        }
-    };
-    std::unordered_map<QString, long long, TextHash> m_texts;
+    std::unordered_map<QString, long long, text::TextHash> m_texts;
     QHash<std::uint64_t, long long> m_integers;
     QHash<std::uint64_t, long long> m_reals;
 };
