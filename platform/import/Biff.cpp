@@ -798,13 +798,22 @@ private:
             m_rows.resize(kMaxRows);
         return m_rows[row];
     }
+    // A number cell's value: no spreadsheet holds a number that is not finite, so that one is a
+    // damaged value (it would read as an empty cell).
+    double Finite(std::uint16_t row, std::uint16_t column, double number) const {
+        if (!std::isfinite(number))
+            Fail("有单元格（第" + std::to_string(row + 1) + "行第" + std::to_string(column + 1) +
+                 "列）的数值已损坏");
+        return number;
+    }
     void Number(const Record& r) {
         NeedSize(r, 14, "数字单元格");
-        AddNumber(U16(r.body), U16(r.body + 2), U16(r.body + 4), F64(r.body + 6));
+        AddNumber(U16(r.body), U16(r.body + 2), U16(r.body + 4), Finite(U16(r.body), U16(r.body + 2), F64(r.body + 6)));
     }
     void Rk(const Record& r) {
         NeedSize(r, 10, "数字单元格");
-        AddNumber(U16(r.body), U16(r.body + 2), U16(r.body + 4), RkValue(U32(r.body + 6)));
+        AddNumber(U16(r.body), U16(r.body + 2), U16(r.body + 4),
+                  Finite(U16(r.body), U16(r.body + 2), RkValue(U32(r.body + 6))));
     }
     // Numbers of a row's adjacent cells: the row, the first column, six bytes for each cell
     // (its format and RK value), the last column.
@@ -817,7 +826,7 @@ private:
             Fail("的多个数字单元格记录与其列数不符");
         for (size_t i = 0; i < n; ++i)
             AddNumber(row, static_cast<std::uint16_t>(first + i), U16(r.body + 4 + 6 * i),
-                      RkValue(U32(r.body + 6 + 6 * i)));
+                      Finite(row, static_cast<std::uint16_t>(first + i), RkValue(U32(r.body + 6 + 6 * i))));
     }
     void LabelSst(const Record& r) {
         NeedSize(r, 10, "文字单元格");

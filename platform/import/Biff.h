@@ -16,9 +16,9 @@
 // rows have them; a record that stands only behind another where it does not: a continuation
 // behind a cell or size record, a formula's text result or range without its formula, a row block's
 // index that does not give its block; a formula longer than its expression; a record of the
-// global records in a sheet, a second size record; where rows have row records, a row's cells
-// out of one run by column; where they have none, a cell outside a declared size) is refused
-// whole. A sheet's size comes from its cells: the size it declares may hold no cell, or (where
+// global records in a sheet, a second size record; a number cell's value that is not finite;
+// where every row of cells has a row record, a row's cells out of one run by column; where
+// rows have no row records, a cell outside a declared size) is refused whole. A sheet's size comes from its cells: the size it declares may hold no cell, or (where
 // rows have row records) not every cell, as some writers declare it.
 
 #include <cstddef>

@@ -10,6 +10,7 @@
 
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -838,6 +839,9 @@ TEST(WorkbookRecords, BrokenRecordsRefuseTheFile) {
                          Record(0x00FD, Cell(0, 0, 0) + U32(0)) + Record(0x00FD, Cell(1, 0, 0) + U32(0)) +
                          Record(0x00FD, Cell(0, 1, 0) + U32(0))),
          "第1行的单元格（第2列）不与该行其他单元格相连"},
+        // A number that is not finite, which no spreadsheet holds (an RK's top bits damaged).
+        {Stream(sst, dims + Record(0x027E, Cell(0, 0, 0) + U32(0x7FF00000))), "（第1行第1列）的数值已损坏"},
+        {Stream(sst, dims + Record(0x0203, Cell(0, 0, 0) + F64(std::nan("")))), "（第1行第1列）的数值已损坏"},
         // Where no row record is written, the size holds every cell: a row or a column damaged
         // takes its cell out of it.
         {Stream(sst, dims + Record(0x00FD, Cell(0x8000, 0, 0) + U32(0))), "第32769行有单元格，在其大小记录声明的1行之外"},
