@@ -5,6 +5,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/import/Source.h"
 #include "platform/text/Gbk.h"
+#include "platform/text/TextHash.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -441,7 +442,14 @@ ImportCount ImportRoster(db::Connection& connection, db::Recordset& source, cons
     };
     try {
         db::Transaction transaction(connection);
-        std::unordered_set<QString> imported; // the numbers this import has added
+        std::unordered_set<QString, text::TextHash> imported; // the numbers this import has added
+        // The numbers the roster held before, read once rather than asked for row by row (a
+        // TEXT column holds its numbers as texts; only a text equals the text of a row).
+        std::unordered_set<QString, text::TextHash> taken;
+        for (db::Recordset rs = connection.Execute(
+                 QStringLiteral("SELECT studentid FROM tavrinName WHERE typeof(studentid)='text'"));
+             !rs.IsEOF(); rs.MoveNext())
+            taken.insert(rs.Field(0).ToString());
         int sourceRow = 0;
         for (source.MoveFirst(); !source.IsEOF(); source.MoveNext()) {
             ++sourceRow;
@@ -514,7 +522,7 @@ ImportCount ImportRoster(db::Connection& connection, db::Recordset& source, cons
                         reason = kReasonNoNumber;
                     else if (imported.count(number) != 0)
                         reason = kReasonDuplicate;
-                    else if (StudentIdTaken(connection, number))
+                    else if (taken.count(number) != 0)
                         reason = kReasonTaken;
                 }
                 values.push_back(value);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <strings.h>
 #include <utility>
 
@@ -53,6 +54,12 @@ constexpr std::uint16_t kDbCell = 0x00D7;
 constexpr std::uint16_t kCellTable[] = {kRow,     kNumber,  kRk,    kMulRk,    kLabelSst, kLabel,
                                         kRString, kBoolErr, kBlank, kMulBlank, kFormula,  kString,
                                         kShrFmla, kArray,   kTable, kDbCell};
+
+// Records that stand only among the global records (the shared strings and their index, the
+// sheets' entries, the formats, fonts and styles, the date system, the window of the book): met in
+// a sheet, a type was damaged.
+constexpr std::uint16_t kGlobalOnly[] = {kSst, 0x00FF, kBoundSheet, kXf, 0x0031, kFormat, 0x0293,
+                                         kDateMode, 0x003D};
 
 template <size_t N>
 bool OneOf(const std::uint16_t (&types)[N], std::uint16_t type) {
@@ -197,8 +204,11 @@ public:
     // A string: `chars` characters, 16-bit when the flags say so. Where the characters go on in
     // the next record, that record starts with flags of its own.
     std::string Chars(size_t chars, bool wide) {
+        // 8-bit characters (Latin-1) go straight to UTF-8; 16-bit ones are gathered first, as a
+        // surrogate pair may be split over two records.
+        std::string out;
         std::vector<std::uint16_t> units;
-        units.reserve(std::min(chars, Left()));
+        out.reserve(std::min(chars, Left()));
         while (chars > 0) {
             if (LeftInPart() == 0) {
                 NextPart();
@@ -210,12 +220,23 @@ public:
             if (n == 0)
                 throw Damage{"工作簿的文字在记录的边界处断开"};
             const unsigned char* p = m_parts[m_part].first + m_pos;
-            for (size_t i = 0; i < n; ++i)
-                units.push_back(wide ? biff::U16(p + 2 * i) : p[i]);
+            if (wide) {
+                for (size_t i = 0; i < n; ++i)
+                    units.push_back(biff::U16(p + 2 * i));
+            } else {
+                if (!units.empty()) {
+                    out += Utf8(units);
+                    units.clear();
+                }
+                for (size_t i = 0; i < n; ++i)
+                    AppendUtf8(out, p[i]);
+            }
             m_pos += n * width;
             chars -= n;
         }
-        return Utf8(units);
+        if (!units.empty())
+            out += Utf8(units);
+        return out;
     }
 
     // An XLUnicodeString (16-bit length), or with `shortLength` a ShortXLUnicodeString (8-bit);
@@ -463,6 +484,93 @@ Problem ReadGlobals(const unsigned char* data, size_t size, Globals& g) {
     throw Damage{"工作簿的全局记录没有结尾"};
 }
 
+// The bytes an expression's tokens take behind it (the values of its arrays, the areas of its
+// memory areas), given the `rest` bytes that follow the tokens in their record; SIZE_MAX where
+// a token or its data runs past its end, nothing where a token is one of those (rare) that
+// this reader does not walk.
+std::optional<size_t> ExtraOfExpression(const unsigned char* p, size_t cce, const unsigned char* rest,
+                                        size_t restSize) {
+    size_t extra = 0;
+    const auto take = [&](size_t n) {
+        if (restSize - extra < n)
+            return false;
+        extra += n;
+        return true;
+    };
+    for (size_t i = 0; i < cce;) {
+        const std::uint8_t ptg = p[i];
+        const std::uint8_t base = ptg < 0x20 ? ptg : static_cast<std::uint8_t>((ptg & 0x1F) | 0x20);
+        size_t n = 0; // the bytes of the token behind its type
+        switch (base) {
+        case 0x01: case 0x02: case 0x1E: case 0x23: case 0x24: case 0x2A: case 0x2C:
+            n = base == 0x1E ? 2 : 4;
+            break;
+        case 0x17: // a text: its length, its flags and its characters
+            if (cce - i < 3)
+                return SIZE_MAX;
+            n = 2 + static_cast<size_t>(p[i + 1]) * (p[i + 2] & 0x01 ? 2 : 1);
+            break;
+        case 0x19: // an attribute: a choice holds a table of offsets
+            if (cce - i < 4)
+                return SIZE_MAX;
+            n = 3 + (p[i + 1] & 0x04 ? (static_cast<size_t>(U16(p + i + 2)) + 1) * 2 : 0);
+            break;
+        case 0x1C: case 0x1D:
+            n = 1;
+            break;
+        case 0x1F: case 0x25: case 0x2B: case 0x2D:
+            n = 8;
+            break;
+        case 0x20: { // an array: its values behind the expression
+            n = 7;
+            if (!take(3))
+                return SIZE_MAX;
+            const size_t values =
+                (static_cast<size_t>(rest[extra - 3]) + 1) * (static_cast<size_t>(U16(rest + extra - 2)) + 1);
+            for (size_t v = 0; v < values; ++v) {
+                if (!take(1))
+                    return SIZE_MAX;
+                if (rest[extra - 1] == 0x02) {
+                    if (!take(3))
+                        return SIZE_MAX;
+                    const size_t chars = U16(rest + extra - 3);
+                    if (!take(chars * (rest[extra - 1] & 0x01 ? 2 : 1)))
+                        return SIZE_MAX;
+                } else if (!take(8)) {
+                    return SIZE_MAX;
+                }
+            }
+            break;
+        }
+        case 0x21: case 0x29:
+            n = 2;
+            break;
+        case 0x22:
+            n = 3;
+            break;
+        case 0x26: // a memory area: its areas behind the expression
+            n = 6;
+            if (!take(2) || !take(static_cast<size_t>(U16(rest + extra - 2)) * 8))
+                return SIZE_MAX;
+            break;
+        case 0x27: case 0x28: case 0x39: case 0x3A: case 0x3C:
+            n = 6;
+            break;
+        case 0x3B: case 0x3D:
+            n = 10;
+            break;
+        default:
+            if (base >= 0x03 && base <= 0x16)
+                break; // operators
+            return std::nullopt;
+        }
+        if (cce - i - 1 < n)
+            return SIZE_MAX;
+        i += 1 + n;
+    }
+    return extra;
+}
+
 // The RK form of a number: a 30-bit integer or the top 30 bits of a double, either of them
 // possibly in hundredths.
 double RkValue(std::uint32_t rk) {
@@ -531,13 +639,35 @@ public:
                 Fail("中有不属于Excel 97-2003格式的记录（类型" + Hex(r.type) + "）");
             if (depth > 0) {
                 depth += r.type == kBof ? 1 : r.type == kEof ? -1 : 0;
+                if (depth == 0)
+                    m_last = kEof;
                 continue;
             }
-            if (r.type != kContinue)
-                CellTable(r.type);
+            const size_t at = m_records.Position() - 4 - r.size;
+            if (r.type == kContinue) {
+                // The cell table's records and the size record are never continued: a CONTINUE
+                // behind one is a damaged cell record.
+                if (OneOf(kCellTable, m_last) || m_last == kDimensions || m_last == kBof)
+                    Fail("中有接续记录跟在不可接续的记录（类型" + Hex(m_last) + "）之后");
+                continue;
+            }
+            if (OneOf(kGlobalOnly, r.type))
+                Fail("中有只属于全局记录的记录（类型" + Hex(r.type) + "）");
+            if (r.type == kDimensions && m_sized)
+                Fail("有两条大小记录");
+            CellTable(r.type);
             if (m_pendingString && r.type != kString && r.type != kShrFmla && r.type != kArray &&
-                r.type != kTable && r.type != kContinue)
+                r.type != kTable)
                 Fail("中公式的文字结果缺失");
+            if ((r.type == kShrFmla || r.type == kArray || r.type == kTable))
+                FormulaRange(r);
+            if (r.type == kRow && m_blockFirstRow == SIZE_MAX)
+                m_blockFirstRow = at;
+            else if (r.type == kDbCell)
+                DbCell(r, at);
+            else if (OneOf(kCellTable, r.type) && r.type != kRow)
+                m_blockHasCells = true;
+            m_last = r.type;
             if (r.type == kBof)
                 ++depth;
             else if (r.type == kEof) {
@@ -546,6 +676,7 @@ public:
                 if (!m_sized)
                     Fail("没有大小记录");
                 CheckRowsOutsideTheSize();
+                CheckRuns();
                 return;
             }
             for (const auto& [type, decode] : kDecoders)
@@ -628,8 +759,22 @@ private:
     // (it would read far from its place). Cells outside the declared size in rows of their own,
     // and rows of cells in a sheet without row records, are as writers write them.
     void CheckRowsOutsideTheSize() const {
-        if (!m_anyRowRecord)
+        if (!m_anyRowRecord) {
+            // A writer that gives no row records declares the size of its cells: a cell outside
+            // a size that holds cells had its row or column damaged.
+            if (m_endRow == m_firstRow)
+                return;
+            for (size_t row = 0; row < m_rows.size(); ++row)
+                if (m_rows[row] & kCellsOutside)
+                    Fail("的第" + std::to_string(row + 1) + "行有单元格，在其大小记录声明的" +
+                         std::to_string(m_endRow) + "行之外");
+            for (size_t row = 0; row < m_outside.size(); ++row)
+                if (m_outside[row].first <= m_outside[row].second)
+                    Fail("有单元格（第" + std::to_string(row + 1) + "行第" +
+                         std::to_string(m_outside[row].first + 1) + "列）在其大小记录声明的" +
+                         std::to_string(m_endColumn) + "列之外");
             return;
+        }
         for (size_t row = 0; row < m_rows.size(); ++row)
             if (m_rows[row] == kCellsOutside)
                 Fail("的第" + std::to_string(row + 1) + "行有单元格，却没有行记录，又在其大小记录声明的" +
@@ -653,13 +798,22 @@ private:
             m_rows.resize(kMaxRows);
         return m_rows[row];
     }
+    // A number cell's value: no spreadsheet holds a number that is not finite, so that one is a
+    // damaged value (it would read as an empty cell).
+    double Finite(std::uint16_t row, std::uint16_t column, double number) const {
+        if (!std::isfinite(number))
+            Fail("有单元格（第" + std::to_string(row + 1) + "行第" + std::to_string(column + 1) +
+                 "列）的数值已损坏");
+        return number;
+    }
     void Number(const Record& r) {
         NeedSize(r, 14, "数字单元格");
-        AddNumber(U16(r.body), U16(r.body + 2), U16(r.body + 4), F64(r.body + 6));
+        AddNumber(U16(r.body), U16(r.body + 2), U16(r.body + 4), Finite(U16(r.body), U16(r.body + 2), F64(r.body + 6)));
     }
     void Rk(const Record& r) {
         NeedSize(r, 10, "数字单元格");
-        AddNumber(U16(r.body), U16(r.body + 2), U16(r.body + 4), RkValue(U32(r.body + 6)));
+        AddNumber(U16(r.body), U16(r.body + 2), U16(r.body + 4),
+                  Finite(U16(r.body), U16(r.body + 2), RkValue(U32(r.body + 6))));
     }
     // Numbers of a row's adjacent cells: the row, the first column, six bytes for each cell
     // (its format and RK value), the last column.
@@ -672,7 +826,7 @@ private:
             Fail("的多个数字单元格记录与其列数不符");
         for (size_t i = 0; i < n; ++i)
             AddNumber(row, static_cast<std::uint16_t>(first + i), U16(r.body + 4 + 6 * i),
-                      RkValue(U32(r.body + 6 + 6 * i)));
+                      Finite(row, static_cast<std::uint16_t>(first + i), RkValue(U32(r.body + 6 + 6 * i))));
     }
     void LabelSst(const Record& r) {
         NeedSize(r, 10, "文字单元格");
@@ -735,7 +889,16 @@ private:
     void Formula(const Record& r) {
         if (r.size < 22 || 22u + U16(r.body + 20) > r.size)
             Fail("的公式单元格记录长度不对");
+        // The record holds its expression and the data its tokens take, nothing more: a length
+        // grown would take the records behind it for the formula's own.
+        const size_t cce = U16(r.body + 20);
+        const std::optional<size_t> extra = ExtraOfExpression(r.body + 22, cce, r.body + 22 + cce, r.size - 22 - cce);
+        if (extra && 22 + cce + *extra != r.size)
+            Fail("的公式单元格记录长度与其公式不符");
         const std::uint16_t row = U16(r.body), column = U16(r.body + 2), xf = U16(r.body + 4);
+        m_formulaRow = row;
+        m_formulaColumn = column;
+        m_formulaRefers = cce == 5 && (r.body[22] == 0x01 || r.body[22] == 0x02);
         const unsigned char* result = r.body + 6;
         if (U16(result + 6) != 0xFFFF) {
             AddNumber(row, column, xf, F64(result));
@@ -761,10 +924,31 @@ private:
             Fail("的公式结果类型不明");
         }
     }
+    // The range of a shared, array or table formula: right behind the formula that refers to it
+    // (its expression a reference to a shared or table formula), the formula's cell inside it.
+    // Elsewhere it is a damaged record.
+    void FormulaRange(const Record& r) {
+        if (m_last != kFormula || !m_formulaRefers || r.size < 6 || U16(r.body) > m_formulaRow ||
+            U16(r.body + 2) < m_formulaRow || r.body[4] > m_formulaColumn || r.body[5] < m_formulaColumn)
+            Fail("中有不跟在其公式之后的共享公式、数组公式或模拟运算表记录（类型" + Hex(r.type) + "）");
+    }
+    // The index of a row block: behind the block's records, giving how far back its first row
+    // record is (0 in a block without cells).
+    void DbCell(const Record& r, size_t at) {
+        if (r.size < 4 || (r.size - 4) % 2 != 0 || (r.size - 4) / 2 > 32)
+            Fail("的行块索引记录长度不对");
+        const std::uint32_t back = U32(r.body);
+        const bool fits = back == 0 ? !m_blockHasCells
+                                    : m_blockFirstRow != SIZE_MAX && at >= back && at - back == m_blockFirstRow;
+        if (!fits)
+            Fail("的行块索引记录与其行块不符");
+        m_blockFirstRow = SIZE_MAX;
+        m_blockHasCells = false;
+    }
     // The text result of the formula before it: the string, and nothing behind it.
     void String(const Record& r) {
         if (!m_pendingString)
-            return;
+            Fail("中有不跟在公式之后的公式文字结果记录");
         Pieces in(r);
         in.TakeContinues(m_records);
         std::string text = in.String(false);
@@ -783,6 +967,7 @@ private:
     // cell given twice.
     void Given(std::uint16_t row, std::uint16_t column) {
         CheckColumn(column);
+        InOrder(row, column);
         if (m_given.empty())
             m_given.resize(kMaxRows * kMaxColumns / 64);
         std::uint64_t& word = m_given[(static_cast<size_t>(row) * kMaxColumns + column) / 64];
@@ -800,6 +985,36 @@ private:
             least = std::min(least, column);
             most = std::max(most, column);
         }
+    }
+    // A writer that gives every row of cells a row record writes each row's cells in one run, by
+    // column (the rows themselves may come in any order): a cell whose row or column was damaged
+    // stands out of its run. (A writer that gives row records only to the rows it formats writes
+    // the cells as they were given.) The first cell out of its run is noted here, and refuses the
+    // sheet at its end if every row of cells has a row record.
+    void InOrder(std::uint16_t row, std::uint16_t column) {
+        if (m_runs.empty())
+            m_runs.resize(kMaxRows);
+        if (m_inRun && row == m_runRow) {
+            if (column <= m_runColumn && m_outOfRun.empty())
+                m_outOfRun = "有单元格（第" + std::to_string(row + 1) + "行第" + std::to_string(column + 1) +
+                             "列）不在其行的单元格的列序中";
+        } else {
+            if (m_runs[row] && m_outOfRun.empty())
+                m_outOfRun = "第" + std::to_string(row + 1) + "行的单元格（第" + std::to_string(column + 1) +
+                             "列）不与该行其他单元格相连";
+            m_runs[row] = true;
+            m_inRun = true;
+            m_runRow = row;
+        }
+        m_runColumn = column;
+    }
+    void CheckRuns() const {
+        if (m_outOfRun.empty() || !m_anyRowRecord)
+            return;
+        for (size_t row = 0; row < m_runs.size(); ++row)
+            if (m_runs[row] && !(m_rows[row] & kRowRecord))
+                return;
+        Fail(m_outOfRun);
     }
     // A cell of the sheet: checked, then kept (when the sheet's cells are kept) with its kind, its
     // value to be filled in.
@@ -883,7 +1098,22 @@ private:
     std::uint16_t m_ended = 0;     // the type of the record that ended it
 
     bool m_pendingString = false; // a formula's text result comes in the next STRING record
+    std::uint16_t m_last = kBof;  // the type of the last record read, CONTINUE records aside
+    // The cell of the last formula, and whether its expression refers to a shared or table
+    // formula.
+    std::uint16_t m_formulaRow = 0, m_formulaColumn = 0;
+    bool m_formulaRefers = false;
+    // Where the current row block's first row record is (none: SIZE_MAX), and whether it has cells.
+    size_t m_blockFirstRow = SIZE_MAX;
+    bool m_blockHasCells = false;
     std::uint16_t m_pendingRow = 0, m_pendingColumn = 0;
+
+    // The run of cells being read (its row and last column), the rows that have cells, and the
+    // first cell read out of its row's run.
+    bool m_inRun = false;
+    std::uint16_t m_runRow = 0, m_runColumn = 0;
+    std::vector<bool> m_runs;
+    std::string m_outOfRun;
 
     // The positions given by cell records (a bit for each, made at the first).
     std::vector<std::uint64_t> m_given;
@@ -938,16 +1168,11 @@ struct GsfUnref {
 };
 template <class T> using GsfPtr = std::unique_ptr<T, GsfUnref>;
 
-} // namespace
-
-Book ReadWorkbookStream(const unsigned char* data, size_t size, int sheet) {
+// Reads a workbook stream, decrypting it where it is when it is encrypted.
+Book ReadStreamInPlace(unsigned char* data, size_t size, int sheet) {
     Book book;
-    std::vector<unsigned char> plain;
-    const Encryption encryption = DecryptWorkbook(data, size, plain);
-    if (encryption == Encryption::Decrypted) {
-        data = plain.data();
-        size = plain.size();
-    } else if (encryption != Encryption::None) {
+    const Encryption encryption = DecryptWorkbook(data, size);
+    if (encryption != Encryption::None && encryption != Encryption::Decrypted) {
         book.problem = encryption == Encryption::Password      ? Problem::Password
                        : encryption == Encryption::Unsupported ? Problem::Encrypted
                                                                : Problem::Damaged;
@@ -986,6 +1211,13 @@ Book ReadWorkbookStream(const unsigned char* data, size_t size, int sheet) {
         book.detail = damage.detail;
     }
     return book;
+}
+
+} // namespace
+
+Book ReadWorkbookStream(const unsigned char* data, size_t size, int sheet) {
+    std::vector<unsigned char> copy(data, data + size);
+    return ReadStreamInPlace(copy.data(), copy.size(), sheet);
 }
 
 Book ReadWorkbookFile(const unsigned char* data, size_t size, int sheet) {
@@ -1033,7 +1265,7 @@ Book ReadWorkbookFile(const unsigned char* data, size_t size, int sheet) {
         book.detail = "工作簿的数据流读不完整";
         return book;
     }
-    return ReadWorkbookStream(bytes.get(), streamSize, sheet);
+    return ReadStreamInPlace(bytes.get(), streamSize, sheet);
 }
 
 void SetReadProgress(void (*step)(void* context), void* context) {

@@ -13,8 +13,13 @@
 // format allows, an index past its table, a record of an older format in a sheet, a cell given
 // twice, a cell record after the sheet's cells have ended, a sheet without a size record ahead
 // of its cells, a cell outside its declared rows in a row without a row record in a sheet whose
-// rows have them) is refused whole. A sheet's size comes from its cells: the size it declares may
-// hold no cell, or not every cell, as some writers declare it.
+// rows have them; a record that stands only behind another where it does not: a continuation
+// behind a cell or size record, a formula's text result or range without its formula, a row block's
+// index that does not give its block; a formula longer than its expression; a record of the
+// global records in a sheet, a second size record; a number cell's value that is not finite;
+// where every row of cells has a row record, a row's cells out of one run by column; where
+// rows have no row records, a cell outside a declared size) is refused whole. A sheet's size comes from its cells: the size it declares may hold no cell, or (where
+// rows have row records) not every cell, as some writers declare it.
 
 #include <cstddef>
 #include <cstdint>
@@ -83,7 +88,8 @@ inline constexpr int kNoSheet = -2;
 // (the others are read through all the same, so that damage anywhere refuses the file).
 Book ReadWorkbookFile(const unsigned char* data, size_t size, int sheet = kAllSheets);
 
-// Reads a workbook stream itself (the records).
+// Reads a workbook stream itself (the records), from a copy of it. (ReadWorkbookFile reads the
+// stream it takes from the file where it is, an encrypted one decrypted in place.)
 Book ReadWorkbookStream(const unsigned char* data, size_t size, int sheet = kAllSheets);
 
 // Called now and then as a read goes on (every few thousand cells or strings), so that a reader

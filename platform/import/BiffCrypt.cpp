@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace importsrc::biff {
 namespace {
@@ -222,7 +223,7 @@ private:
 
 } // namespace
 
-Encryption DecryptWorkbook(const unsigned char* data, size_t size, std::vector<unsigned char>& plain) {
+Encryption DecryptWorkbook(unsigned char* data, size_t size) {
     // The global records, from the first (a BOF) to their end, or the first FILEPASS among them;
     // what breaks the format here is the reader's to refuse.
     if (size < 4 || U16(data) != kBof)
@@ -245,8 +246,8 @@ Encryption DecryptWorkbook(const unsigned char* data, size_t size, std::vector<u
     if (!keys)
         return why;
 
-    // Every record's body behind it, its header left as it is, up to a record cut short.
-    plain.assign(data, data + size);
+    // Every record's body behind it, its header left as it is, up to a record cut short; the
+    // headers ahead of a body are read before it is decrypted.
     Stream stream(*keys);
     at += 4 + static_cast<size_t>(U16(data + at + 2));
     while (size - at >= 4) {
@@ -258,7 +259,7 @@ Encryption DecryptWorkbook(const unsigned char* data, size_t size, std::vector<u
             std::end(kNeverEncrypted)) {
             // A sheet's entry keeps its sheet's stream offset (its first 4 bytes) unencrypted.
             const size_t skip = type == kBoundSheet ? std::min<size_t>(4, length) : 0;
-            stream.Apply(plain.data(), body + skip, body + length);
+            stream.Apply(data, body + skip, body + length);
         }
         at = body + length;
     }

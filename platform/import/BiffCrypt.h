@@ -13,21 +13,21 @@
 // (pure computations), and checks every length it reads, so that any bytes can be given to it.
 
 #include <cstddef>
-#include <vector>
 
 namespace importsrc::biff {
 
 enum class Encryption {
     None,        // no FILEPASS record: the stream is read as it is
-    Decrypted,   // opened with the default password: `plain` holds the stream decrypted
+    Decrypted,   // opened with the default password: the stream is decrypted
     Password,    // the book opens only with a password a user set
     Unsupported, // encrypted in a way that is not undone here (under the default password)
     Damaged      // the FILEPASS record breaks the format
 };
 
 // Looks for a FILEPASS record among the global records of the workbook stream `data` and, where
-// the book opens with the default password, writes the stream decrypted into `plain` (the same
-// size; the records' headers and the records the format leaves unencrypted as they are).
-Encryption DecryptWorkbook(const unsigned char* data, size_t size, std::vector<unsigned char>& plain);
+// the book opens with the default password, decrypts the stream where it is (the records' headers
+// and the records the format leaves unencrypted as they are), so that a large book is not held
+// twice. Otherwise the stream is left as it is.
+Encryption DecryptWorkbook(unsigned char* data, size_t size);
 
 } // namespace importsrc::biff

@@ -3,6 +3,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/import/Child.h"
 #include "platform/import/Reader.h"
+#include "platform/text/TextHash.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <cstring>
 #include <cstdint>
 #include <map>
@@ -301,11 +303,11 @@ public:
         if (place.where == where && !place.text.isNull())
             return place.id;
         long long id = 0;
-        if (const auto found = m_texts.constFind(text); found != m_texts.cend()) {
-            id = *found;
+        if (const auto found = m_texts.find(text); found != m_texts.end()) {
+            id = found->second;
         } else {
             id = Add(value);
-            m_texts.insert(text, id);
+            m_texts.emplace(text, id);
         }
         place = {where, text, id};
         return id;
@@ -355,7 +357,7 @@ private:
                                         (64 - kPlaceBits));
     }
     std::vector<Place> m_places = std::vector<Place>(std::size_t{1} << kPlaceBits);
-    QHash<QString, long long> m_texts;
+    std::unordered_map<QString, long long, text::TextHash> m_texts;
     QHash<std::uint64_t, long long> m_integers;
     QHash<std::uint64_t, long long> m_reals;
 };

@@ -95,6 +95,9 @@ Converter& FromGbkConverter() {
 QByteArray ToGbk(const QString& s) {
     if (s.isEmpty())
         return {};
+    // GBK keeps ASCII as it is: a text of ASCII alone (numbers, most classes) needs no converter.
+    if (std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return s.toLatin1();
     const QByteArray utf8 = s.toUtf8();
     return ToGbkConverter().Run(utf8.constData(), static_cast<size_t>(utf8.size()), "?", Utf8SequenceLength);
 }
@@ -148,6 +151,10 @@ int GbkLength(const QString& s) {
 QString CutToGbkBytes(const QString& s, int maxBytes) {
     if (maxBytes <= 0)
         return {};
+    // A text converts character by character as it does whole: most texts fit, one conversion
+    // tells.
+    if (GbkLength(s) <= maxBytes)
+        return s;
     int used = 0;
     qsizetype i = 0;
     while (i < s.size()) {

@@ -10,11 +10,12 @@
 // walk them. The loading runs in this process what the program runs after the reading child (a
 // workbook's rows made from the cells the child sends, the table written), so that the
 // sanitizers watch it too. The figures per reader: cases, files read (and how many of them with
-// fewer or more rows than their seed), files refused, and how the reading children ended:
+// fewer or more rows than their seed, and, compared cell by cell with their seed, how many with a
+// cell of the seed missing, a value changed or cells added), files refused, and how the reading children ended:
 // crashed (a signal, or a sanitizer's report), hung (killed at the stall limit), capped (at the
 // memory limit). The fuzzing process itself must come through every case; an error other than
 // the readers' own stops it. Cases that crashed, hung or capped a child, and those read with
-// another number of rows than their seed, are kept in the --keep folder; there each case is
+// another number of rows than their seed or with a cell of the seed missing, are kept in the --keep folder; there each case is
 // written as running-PID.EXT while it runs, so that a case that ends this process stays behind.
 #include "platform/import/Child.h"
 #include "platform/import/Source.h"
@@ -31,6 +32,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -39,6 +41,9 @@ struct Figures {
     unsigned long long cases = 0, read = 0, refused = 0, crashed = 0, sanitizer = 0, hung = 0, capped = 0;
     // Mutated files read with another number of rows than their seed: fewer, or more.
     unsigned long long fewerRows = 0, moreRows = 0;
+    // Mutated files read, compared cell by cell with their seed: with a cell of the seed missing
+    // (read short), with a value changed, with cells the seed does not have.
+    unsigned long long cellsMissing = 0, valuesChanged = 0, cellsAdded = 0;
 };
 
 // The children's reports that reached the log since the last look: a sanitizer's among them.
@@ -221,8 +226,9 @@ QByteArray Mutate(const QByteArray& seed, const std::vector<qsizetype>& records,
                 out[at + 2] = static_cast<char>(v);
                 out[at + 3] = static_cast<char>(v >> 8);
             } else if (which == 1) {
-                static const std::uint16_t types[] = {0x0006, 0x000A, 0x003C, 0x00BD, 0x00FC, 0x00FD,
-                                                      0x0200, 0x0203, 0x0204, 0x0207, 0x027E, 0x0809};
+                static const std::uint16_t types[] = {0x0006, 0x000A, 0x003C, 0x00BD, 0x00D7, 0x00FC,
+                                                      0x00FD, 0x0200, 0x0203, 0x0204, 0x0207, 0x0221,
+                                                      0x0236, 0x027E, 0x04BC, 0x0809};
                 const std::uint16_t t = types[random() % std::size(types)];
                 out[at] = static_cast<char>(t);
                 out[at + 1] = static_cast<char>(t >> 8);
@@ -237,17 +243,40 @@ QByteArray Mutate(const QByteArray& seed, const std::vector<qsizetype>& records,
     return out;
 }
 
-// Walks the loaded table as an import walks it: every row, every cell read and made a text, and
-// each error cell's row and column inside the table. Returns the rows.
-long long WalkRows(db::Connection& target, const QString& table, const importsrc::ErrorCells& errors) {
+// What a file read gives: each cell that holds a value, by its table's place among the tables
+// (a table's name is a value like any other), its row and its column.
+using Content = std::map<std::tuple<int, long long, int>, QString>;
+
+// How a file read compares with its seed, cell by cell.
+struct Comparison {
+    long long missing = 0, changed = 0, added = 0;
+};
+Comparison Compare(const Content& seed, const Content& read) {
+    Comparison c;
+    for (const auto& [at, value] : seed) {
+        const auto found = read.find(at);
+        if (found == read.end())
+            ++c.missing;
+        else if (found->second != value)
+            ++c.changed;
+    }
+    for (const auto& entry : read)
+        c.added += seed.count(entry.first) == 0 ? 1 : 0;
+    return c;
+}
+
+// Walks the loaded table as an import walks it: every row, every cell read and made a text (kept
+// in `content`), and each error cell's row and column inside the table. Returns the rows.
+long long WalkRows(db::Connection& target, const QString& table, int place, const importsrc::ErrorCells& errors,
+                   Content& content) {
     db::Recordset rs = importsrc::SelectLoaded(target, table);
     long long rows = 0;
-    size_t characters = 0;
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
         ++rows;
         for (int c = 0; c < rs.FieldCount(); ++c) {
             const db::Variant& v = rs.Field(c);
-            characters += v.IsNull() ? 0 : static_cast<size_t>(v.ToString().size());
+            if (!v.IsNull())
+                content[{place, rows, c}] = rs.FieldName(c) + QLatin1Char('=') + v.ToString();
         }
     }
     for (const auto& [row, column] : errors)
@@ -255,21 +284,21 @@ long long WalkRows(db::Connection& target, const QString& table, const importsrc
             std::fprintf(stderr, "error cell (%d, %d) outside the table of %lld rows\n", row, column, rows);
             ++g_strayErrorCells;
         }
-    (void)characters; // the texts are made for the making's sake
     return rows;
 }
 
-// Opens the file and loads every table; the rows of all its tables when it was read, nothing when
-// it was refused.
-std::optional<long long> TryEverything(const QString& path) {
+// Opens the file and loads every table; the rows of all its tables when it was read (their cells
+// in `content`), nothing when it was refused.
+std::optional<long long> TryEverything(const QString& path, Content& content) {
     try {
         importsrc::SourceFile file(path);
         db::Connection target;
         target.OpenFile(QStringLiteral(":memory:"));
         long long rows = 0;
-        for (const QString& table : file.Tables()) {
-            file.Load(table, target);
-            rows += WalkRows(target, table, file.LoadedErrorCells());
+        const QStringList tables = file.Tables();
+        for (int t = 0; t < tables.size(); ++t) {
+            file.Load(tables[t], target);
+            rows += WalkRows(target, tables[t], t, file.LoadedErrorCells(), content);
         }
         return rows;
     } catch (const db::DbError& e) {
@@ -320,7 +349,8 @@ int main(int argc, char** argv) {
             const importsrc::ChildCounts before = importsrc::CountsOfChildren();
             QElapsedTimer timer;
             timer.start();
-            const std::optional<long long> rows = TryEverything(path);
+            Content content;
+            const std::optional<long long> rows = TryEverything(path, content);
             const bool read = rows.has_value();
             const importsrc::ChildCounts after = importsrc::CountsOfChildren();
             if (read)
@@ -339,6 +369,7 @@ int main(int argc, char** argv) {
         std::vector<qsizetype> records;
         long long rows = 0;
         DbfLayout dbf;
+        Content content;
     };
     std::vector<Seed> loaded;
     for (const QString& path : seeds) {
@@ -347,12 +378,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
             return 1;
         }
-        Seed s{QFileInfo(path).suffix().toLower(), f.readAll(), {}, 0, {}};
+        Seed s{QFileInfo(path).suffix().toLower(), f.readAll(), {}, 0, {}, {}};
         if (s.suffix == QLatin1String("xls"))
             s.records = RecordsOf(s.bytes);
         if (s.suffix == QLatin1String("dbf"))
             s.dbf = DbfLayoutOf(s.bytes);
-        if (const std::optional<long long> rows = TryEverything(path))
+        if (const std::optional<long long> rows = TryEverything(path, s.content))
             s.rows = *rows;
         else
             std::fprintf(stderr, "seed %s is refused as it is\n", qPrintable(path));
@@ -378,8 +409,10 @@ int main(int argc, char** argv) {
         out.close();
         const importsrc::ChildCounts before = importsrc::CountsOfChildren();
         g_sanitizerSeen = false;
-        const std::optional<long long> rows = TryEverything(path);
+        Content content;
+        const std::optional<long long> rows = TryEverything(path, content);
         const bool read = rows.has_value();
+        const Comparison cells = read ? Compare(seed.content, content) : Comparison{};
         const importsrc::ChildCounts after = importsrc::CountsOfChildren();
         Figures& f = figures[seed.suffix];
         ++f.cases;
@@ -388,7 +421,12 @@ int main(int argc, char** argv) {
             ++f.fewerRows;
         if (read && *rows > seed.rows)
             ++f.moreRows;
+        f.cellsMissing += cells.missing > 0 ? 1 : 0;
+        f.valuesChanged += cells.changed > 0 ? 1 : 0;
+        f.cellsAdded += cells.added > 0 ? 1 : 0;
         const char* kept = !read || *rows == seed.rows ? nullptr : *rows < seed.rows ? "fewer" : "more";
+        if (cells.missing > 0)
+            kept = "short";
         if (after.died > before.died) {
             ++f.crashed;
             kept = "crash";
@@ -418,9 +456,12 @@ int main(int argc, char** argv) {
         std::printf("error cells outside their tables: %llu\n", g_strayErrorCells);
     for (const auto& [suffix, f] : figures)
         std::printf(
-            "%s: %llu cases in %d s, %llu read (%llu with fewer rows than their seed, %llu with more), "
-            "%llu refused; children crashed %llu (sanitizer reports %llu), hung %llu, capped %llu\n",
-            qPrintable(suffix), f.cases, seconds, f.read, f.fewerRows, f.moreRows, f.refused, f.crashed,
+            "%s: %llu cases in %d s, %llu read (%llu with fewer rows than their seed, %llu with more; "
+            "cell by cell: %llu with a cell of the seed missing, %llu with a value changed, %llu with "
+            "cells added), %llu refused; children crashed %llu (sanitizer reports %llu), hung %llu, "
+            "capped %llu\n",
+            qPrintable(suffix), f.cases, seconds, f.read, f.fewerRows, f.moreRows, f.cellsMissing,
+            f.valuesChanged, f.cellsAdded, f.refused, f.crashed,
             f.sanitizer, f.hung, f.capped);
     return 0;
 }

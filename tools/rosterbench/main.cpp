@@ -1,7 +1,8 @@
 // rosterbench [--rows N]   times the roster import and the score imports on N rows (10,000)
 //
 // Figures: a roster of N rows imported from a workbook and from a FoxPro table (the source opened
-// and loaded, every row checked and inserted); N marks imported by student number and by name and
+// and loaded, every row checked and inserted), each against the same file read with a bare insert,
+// the workbook's also against its cells read in this process with a bare insert; N marks imported by student number and by name and
 // class into an exam of an N-student grade, with the whole exam's totals recomputed; the largest
 // roster a workbook holds (65,535 rows under its header), with the peak memory of the program and
 // of the reader's child process. Each figure is the median of five runs and names the rows it is
@@ -11,10 +12,12 @@
 #include "admin/StudentRoster.h"
 #include "fixtures/SchoolFixture.h"
 #include "platform/db/Transaction.h"
+#include "platform/import/Biff.h"
 #include "platform/import/Child.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -25,6 +28,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -94,6 +98,49 @@ void BareInsert(db::Connection& conn, db::Recordset& rows, const QString& grade)
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
+// The least a workbook's import can cost: the file read into its cells in this process by the
+// record reader alone (no reading child, no loaded table), and the first sheet's rows below its
+// header inserted by one statement (number, name, class), as BareInsert does.
+void BareReadInsert(db::Connection& conn, const QString& path, const QString& grade) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the workbook");
+    const QByteArray bytes = file.readAll();
+    const importsrc::biff::Book book = importsrc::biff::ReadWorkbookFile(
+        reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<size_t>(bytes.size()), 0);
+    if (book.problem != importsrc::biff::Problem::None || book.sheets.empty())
+        throw std::runtime_error("the workbook is not read");
+    sqlite3* db = conn.Handle();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO tavrinName(grade,studentid,name,class) VALUES(?,?,?,?)", -1, &insert,
+                       nullptr);
+    const QByteArray gradeText = grade.toUtf8();
+    const std::vector<importsrc::biff::Cell>& cells = book.sheets[0].cells;
+    for (size_t at = 0; at < cells.size();) {
+        const std::uint16_t row = cells[at].row;
+        const importsrc::biff::Cell* values[3] = {};
+        for (; at < cells.size() && cells[at].row == row; ++at)
+            if (cells[at].column < 3)
+                values[cells[at].column] = &cells[at];
+        if (row == 0)
+            continue;
+        sqlite3_bind_text(insert, 1, gradeText.constData(), int(gradeText.size()), SQLITE_TRANSIENT);
+        for (int c = 0; c < 2; ++c) {
+            const importsrc::biff::Cell* v = values[c];
+            if (v && v->kind == importsrc::biff::Kind::Text)
+                sqlite3_bind_text(insert, 2 + c, book.Text(*v).data(), int(book.Text(*v).size()), SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_null(insert, 2 + c);
+        }
+        sqlite3_bind_int64(insert, 4, values[2] ? static_cast<sqlite3_int64>(values[2]->number) : 0);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 int Bench(int rows) {
     QTemporaryDir dir;
     const QString n = QString::number(rows);
@@ -150,6 +197,15 @@ int Bench(int rows) {
                         "reading it with a bare insert %.1f ms: %.2f times that%s\n",
                         rows, s.label, count.written, count.failed, ms, Goal(rows, "< 2000 ms").constData(),
                         bare, ms / bare, Goal(rows, "<= 3").constData());
+            if (&s != &sources[0])
+                continue;
+            // The import against the least any reader of the file costs: its cells read in this
+            // process with a bare insert.
+            const double least = Median([&] { conn.Execute(QStringLiteral("DELETE FROM tavrinName")); },
+                                        [&] { BareReadInsert(conn, s.file, grade); });
+            std::printf("roster import of %d rows from a workbook against its cells read in this process "
+                        "with a bare insert %.1f ms: %.2f times that%s\n",
+                        rows, least, ms / least, Goal(rows, "<= 4.5").constData());
         }
 
         {

@@ -10,6 +10,7 @@
 
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -292,7 +293,8 @@ TEST_F(WorkbookTest, AnEarlyEndOrAnUnlistedSheetRefusesTheFile) {
     EXPECT_TRUE(Refusal(chartPath).contains(QStringLiteral("工作簿中有一张没有登记的工作表")))
         << Refusal(chartPath).toStdString();
 
-    // A record's length made longer carries a sheet's records over its end into the next sheet.
+    // A record's length made longer carries a sheet's records over its end into the next sheet,
+    // whose size record then stands as the sheet's second.
     const std::vector<FileRecord> third = FirstSheetRecords(school, 2);
     const FileRecord* protect = Nth(third, 0x0063, 0);
     ASSERT_NE(protect, nullptr);
@@ -300,7 +302,7 @@ TEST_F(WorkbookTest, AnEarlyEndOrAnUnlistedSheetRefusesTheFile) {
     SetWord(overrun, protect->at + 2, 128);
     const QString overrunPath = s_dir->filePath(QStringLiteral("overrun.xls"));
     ASSERT_TRUE(importtest::WriteBytes(overrunPath, overrun));
-    EXPECT_TRUE(Refusal(overrunPath).contains(QStringLiteral("的记录越过了下一张工作表的开头")))
+    EXPECT_TRUE(Refusal(overrunPath).contains(QStringLiteral("有两条大小记录")))
         << Refusal(overrunPath).toStdString();
 
     // The sheet's entry and the globals' end both damaged: the global records would run on
@@ -399,6 +401,88 @@ TEST_F(WorkbookTest, DamageThatRealignsTheRecordsRefusesTheFile) {
     } catch (const db::DbError& e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("没有大小记录"))) << e.Message().toStdString();
     }
+}
+
+// A cell record of a LibreOffice book whose type was damaged into a record that stands only
+// behind another (a continuation, a formula's text result, the range of a shared or array
+// formula or of a table, a row block's index) would hide the cell; a formula's length grown
+// would take the records behind it. Each refuses the book; a Gnumeric book's row block index
+// damaged likewise.
+TEST_F(WorkbookTest, RecordsThatCannotStandWhereTheyAreRefuseTheFile) {
+    const QString bookPath = importtest::WrittenWorkbook(QStringLiteral("lo-formulas-dates.xls"));
+    const QByteArray book = importtest::ReadBytes(bookPath);
+    const std::vector<FileRecord> records = FirstSheetRecords(book);
+    const auto refusal = [](const QByteArray& bytes) {
+        const QString path = s_dir->filePath(QStringLiteral("cannot-stand.xls"));
+        EXPECT_TRUE(importtest::WriteBytes(path, bytes));
+        return Refusal(path);
+    };
+    const FileRecord* text = Nth(records, 0x00FD, 20);
+    const FileRecord* numbers = Nth(records, 0x00BD, 3);
+    ASSERT_TRUE(text && numbers);
+    const struct {
+        const FileRecord* record;
+        std::uint16_t type;
+        const char* says;
+    } retyped[] = {
+        {text, 0x003C, "接续记录跟在不可接续的记录"},
+        {numbers, 0x003C, "接续记录跟在不可接续的记录"},
+        {numbers, 0x0207, "不跟在公式之后的公式文字结果记录"},
+        {text, 0x0221, "不跟在其公式之后的共享公式、数组公式或模拟运算表记录（类型0x0221）"},
+        {text, 0x04BC, "（类型0x04BC）"},
+        {numbers, 0x0236, "（类型0x0236）"},
+        {text, 0x00D7, "行块索引记录"},
+    };
+    for (const auto& r : retyped) {
+        SCOPED_TRACE(r.type);
+        QByteArray damaged = book;
+        SetWord(damaged, r.record->at, r.type);
+        const QString message = refusal(damaged);
+        EXPECT_TRUE(message.contains(QString::fromUtf8(r.says))) << message.toStdString();
+    }
+    // Each formula's length grown by the record behind it.
+    int formulas = 0;
+    for (const FileRecord& r : records) {
+        if (r.type != 0x0006)
+            continue;
+        ++formulas;
+        QByteArray grown = book;
+        SetWord(grown, r.at + 2, static_cast<std::uint16_t>(r.length + 4 + (&r + 1)->length));
+        const QString message = refusal(grown);
+        EXPECT_TRUE(message.contains(QStringLiteral("公式单元格记录长度与其公式不符"))) << message.toStdString();
+    }
+    EXPECT_EQ(formulas, 36);
+
+    // A record of the global records in the sheet: the shared strings' type on a text cell.
+    QByteArray global = book;
+    SetWord(global, text->at, 0x00FC);
+    EXPECT_TRUE(refusal(global).contains(QStringLiteral("只属于全局记录的记录（类型0x00FC）")));
+
+    const QByteArray gnumeric =
+        importtest::ReadBytes(importtest::WrittenWorkbook(QStringLiteral("gnumeric-everything.xls")));
+    const std::vector<FileRecord> gnumericRecords = FirstSheetRecords(gnumeric);
+    // Gnumeric declares every column, and gives each row record every column: a cell moved
+    // within them stands out of its row's run of cells.
+    const FileRecord* cell = Nth(gnumericRecords, 0x00FD, 40);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(Word(gnumeric, (cell + 1)->at + 4), Word(gnumeric, cell->at + 4)); // not a row's last
+    QByteArray column = gnumeric;
+    SetWord(column, cell->at + 6, 128);
+    EXPECT_TRUE(refusal(column).contains(QStringLiteral("不在其行的单元格的列序中")));
+    // A number cell's type made the size record's.
+    const FileRecord* number = Nth(gnumericRecords, 0x0203, 0);
+    ASSERT_NE(number, nullptr);
+    QByteArray size = gnumeric;
+    SetWord(size, number->at, 0x0200);
+    EXPECT_TRUE(refusal(size).contains(QStringLiteral("有两条大小记录")));
+    const FileRecord* index = Nth(gnumericRecords, 0x00D7, 1);
+    ASSERT_NE(index, nullptr);
+    QByteArray moved = gnumeric;
+    SetWord(moved, index->at + 4, static_cast<std::uint16_t>(Word(gnumeric, index->at + 4) + 20));
+    EXPECT_TRUE(refusal(moved).contains(QStringLiteral("行块索引记录与其行块不符")));
+    QByteArray early = gnumeric;
+    SetWord(early, (index - 1)->at, 0x00D7);
+    EXPECT_TRUE(refusal(early).contains(QStringLiteral("行块索引记录")));
 }
 
 // Formatting without values, as xlwt writes it: styled blank cells, merged cells, row records
@@ -643,8 +727,10 @@ TEST(WorkbookRecords, StringsOverRecordBordersNumbersAndFormats) {
     cells += Record(0x027E, Cell(2, 1, 99) + U32((1234 << 2) | 0x03));
     cells += Record(0x00BD, U16(2) + U16(2) + U16(99) + U32(0x3FF80000) + U16(99) + U32(0x0A) + U16(3));
     // A formula with a text result, a SHRFMLA record between it and its STRING; #DIV/0!.
-    cells += Record(0x0006, Cell(2, 4, 99) + QByteArray(6, '\0') + U16(0xFFFF) + QByteArray(8, '\0'));
-    cells += Record(0x04BC, QByteArray(10, '\0')) + Record(0x0207, Latin("text"));
+    cells += Record(0x0006, Cell(2, 4, 99) + QByteArray(6, '\0') + U16(0xFFFF) + QByteArray(6, '\0') + U16(5) +
+                                QByteArray(1, '\x01') + U16(2) + U16(4));
+    cells += Record(0x04BC, U16(2) + U16(2) + QByteArray("\x04\x04\x00\x01", 4) + U16(0)) +
+             Record(0x0207, Latin("text"));
     cells += Record(0x0205, Cell(2, 5, 99) + QByteArray("\x07\x01", 2));
 
     EXPECT_EQ(
@@ -745,6 +831,27 @@ TEST(WorkbookRecords, BrokenRecordsRefuseTheFile) {
                          Record(0x0203, Cell(0, 1, 0) + F64(1))),
          "（第1行第2列）给出了两次"},
         {Stream(sst, dims + Record(0x0208, U16(0) + U16(0) + U16(1))), "行记录长度不对"},
+        // Where every row of cells has a row record, a cell whose row was damaged breaks its
+        // row's run of cells.
+        {Stream(sst, Record(0x0200, U32(0) + U32(2) + U16(0) + U16(2) + U16(0)) +
+                         Record(0x0208, U16(0) + U16(0) + U16(2) + U16(255) + QByteArray(8, '\0')) +
+                         Record(0x0208, U16(1) + U16(0) + U16(2) + U16(255) + QByteArray(8, '\0')) +
+                         Record(0x00FD, Cell(0, 0, 0) + U32(0)) + Record(0x00FD, Cell(1, 0, 0) + U32(0)) +
+                         Record(0x00FD, Cell(0, 1, 0) + U32(0))),
+         "第1行的单元格（第2列）不与该行其他单元格相连"},
+        // A number that is not finite, which no spreadsheet holds (an RK's top bits damaged).
+        {Stream(sst, dims + Record(0x027E, Cell(0, 0, 0) + U32(0x7FF00000))), "（第1行第1列）的数值已损坏"},
+        {Stream(sst, dims + Record(0x0203, Cell(0, 0, 0) + F64(std::nan("")))), "（第1行第1列）的数值已损坏"},
+        // Where no row record is written, the size holds every cell: a row or a column damaged
+        // takes its cell out of it.
+        {Stream(sst, dims + Record(0x00FD, Cell(0x8000, 0, 0) + U32(0))), "第32769行有单元格，在其大小记录声明的1行之外"},
+        {Stream(sst, dims + Record(0x00FD, Cell(0, 0x80, 0) + U32(0))), "（第1行第129列）在其大小记录声明的1列之外"},
+        // A block index behind cells that is no block's: it gives no row record (and the rows
+        // have none) or, where the block has one, another offset.
+        {Stream(sst, dims + Record(0x00FD, Cell(0, 0, 0) + U32(0)) + Record(0x00D7, U32(0))), "行块索引记录与其行块不符"},
+        {Stream(sst, dims + Record(0x0208, U16(0) + U16(0) + U16(1) + QByteArray(10, '\0')) +
+                         Record(0x00FD, Cell(0, 0, 0) + U32(0)) + Record(0x00D7, U32(10) + U16(0))),
+         "行块索引记录与其行块不符"},
     };
     for (const Case& c : cases) {
         const biff::Book book = Read(c.stream);
@@ -756,8 +863,8 @@ TEST(WorkbookRecords, BrokenRecordsRefuseTheFile) {
     // Row records of empty rows, as Excel writes them (no columns, or the columns of their
     // formatting), as xlwt does (the first column alone) and as Gnumeric does (all columns), and
     // of a row whose cells come, are no damage; neither is a sheet whose size declares no cell or
-    // not all of them, nor records of types the reader does not use ahead of the cells, behind
-    // them and (a CONTINUE) among them.
+    // not all of them where its rows have row records, nor records of types the reader does not
+    // use ahead of the cells and behind them, continued where the format lets them be.
     const auto row = [](std::uint16_t r, std::uint16_t first, std::uint16_t end) {
         return Record(0x0208, U16(r) + U16(first) + U16(end) + U16(255) + QByteArray(8, '\0'));
     };
@@ -780,9 +887,9 @@ TEST(WorkbookRecords, BrokenRecordsRefuseTheFile) {
     EXPECT_EQ(Cells(Read(Stream(
                   sst, Record(0x004D, QByteArray(20, '\0')) + Record(0x003C, QByteArray(9, '\0')) +
                            Record(0x00A1, QByteArray(34, '\0')) +
-                           Record(0x0200, U32(0) + U32(1) + U16(1) + U16(2) + U16(0)) +
+                           Record(0x0200, U32(0) + U32(4) + U16(0) + U16(3) + U16(0)) +
                            Record(0x00FD, Cell(0, 0, 0) + U32(0)) + Record(0x027E, Cell(3, 2, 0) + U32(2)) +
-                           Record(0x003C, QByteArray(4, '\0')) + Record(0x00D7, U32(0)) +
+                           Record(0x00EC, QByteArray(8, '\0')) + Record(0x003C, QByteArray(4, '\0')) +
                            Record(0x01B2, QByteArray(18, '\0')) + Record(0x01BE, QByteArray(30, '\0')) +
                            Record(0x015F, U16(0))))),
               (QStringList{"0,0 2:x", "3,2 1:0"}));
@@ -790,6 +897,17 @@ TEST(WorkbookRecords, BrokenRecordsRefuseTheFile) {
                                          row(0, 1, 3) + Record(0x0201, Cell(0, 2, 0))))),
               QStringList{});
     EXPECT_EQ(Cells(Read(Stream(sst, Record(0x0200, QByteArray(14, '\0')) + row(5, 0, 0)))), QStringList{});
+    // Cells given column by column, as a writer writes them that gives row records only to the
+    // rows it formats (here the first).
+    EXPECT_EQ(Cells(Read(Stream(sst, Record(0x0200, U32(0) + U32(2) + U16(0) + U16(2) + U16(0)) + row(0, 0, 0) +
+                                         Record(0x00FD, Cell(0, 0, 0) + U32(0)) + Record(0x00FD, Cell(1, 0, 0) + U32(0)) +
+                                         Record(0x00FD, Cell(0, 1, 0) + U32(0)) +
+                                         Record(0x00FD, Cell(1, 1, 0) + U32(0))))),
+              (QStringList{"0,0 2:x", "0,1 2:x", "1,0 2:x", "1,1 2:x"}));
+    // A row block's index giving its first row record.
+    EXPECT_EQ(Cells(Read(Stream(sst, dims + row(0, 0, 1) + Record(0x00FD, Cell(0, 0, 0) + U32(0)) +
+                                         Record(0x00D7, U32(34) + U16(0))))),
+              QStringList{"0,0 2:x"});
 
     EXPECT_EQ(Read(Bof(0x0005).replace(4, 2, U16(0x0500))).problem, biff::Problem::OldFormat);
     EXPECT_EQ(Read(Bof(0x0005) + Record(0x002F, QByteArray(6, '\0'))).problem, biff::Problem::Password);
