@@ -130,12 +130,4 @@ QPushButton* CAdminGridDlg::AddButton(int id, const QString& text, std::function
     return button;
 }
 
-CWaitCursor::CWaitCursor() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-CWaitCursor::~CWaitCursor() {
-    QApplication::restoreOverrideCursor();
-}
-
 } // namespace admin

@@ -8,6 +8,7 @@
 #include "data/AppContext.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QString>
 
@@ -96,13 +97,6 @@ private:
     CGridNotifyAdapter m_notify{m_Grid};
 };
 
-// The wait cursor for a scope (a database job the user waits for): it ends on every way out.
-class CWaitCursor {
-public:
-    CWaitCursor();
-    ~CWaitCursor();
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-};
+using ui::CWaitCursor;
 
 } // namespace admin

@@ -131,14 +131,6 @@ QString FloatEditText(float value) {
     return QString::number(double(value), 'g', 7);
 }
 
-CWaitCursor::CWaitCursor() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-CWaitCursor::~CWaitCursor() {
-    QApplication::restoreOverrideCursor();
-}
-
 void ReportDbError(QWidget* parent, const char* what, const db::DbError& error) {
     qCWarning(vlog::db) << what << "cut short:" << error.Message();
     ui::MessageBox(parent, DbErrorMessage(data::DbErrorText(error)), MessageCaption(),

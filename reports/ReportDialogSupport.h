@@ -3,6 +3,7 @@
 // dialog-template units. The connection, the analysis context, the program folder and the print
 // target come from the shared home (data/AppContext.h).
 
+#include "platform/ui/WaitCursor.h"
 #include "reports/ReportTable.h"
 #include "reports/ValidTotals.h"
 
@@ -74,13 +75,6 @@ bool ReadFloatEdit(QWidget* parent, const QLineEdit* edit, float& value);
 // "%g" of a single-precision number, as the edit boxes show it.
 QString FloatEditText(float value);
 
-// The wait cursor for a scope: it ends on every way out, exceptions included.
-class CWaitCursor {
-public:
-    CWaitCursor();
-    ~CWaitCursor();
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-};
+using ui::CWaitCursor;
 
 } // namespace reports
