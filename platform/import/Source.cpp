@@ -302,15 +302,14 @@ public:
         Place& place = m_places[PlaceOf(where)];
         if (place.where == where && !place.text.isNull())
             return place.id;
-        long long id = 0;
-        if (const auto found = m_texts.find(text); found != m_texts.end()) {
-            id = found->second;
-        } else {
-            id = Add(value);
-            m_texts.emplace(text, id);
-        }
-        place = {where, text, id};
-        return id;
+        // One look into the table, whether the text is new or not.
+        const auto [found, added] = m_texts.try_emplace(text, 0);
+        if (added)
+            found->second = Add(value);
+        place.where = where;
+        place.text = found->first;
+        place.id = found->second;
+        return place.id;
     }
 
     // Writes the values met since the last time.
