@@ -13,10 +13,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <csignal>
 #include <malloc.h>
 #include <memory>
 #include <new>
-#include <csignal>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -809,5 +809,6 @@ TEST_F(ImportTest, OneOpenWorkbookGivesEachSheetAsAFreshOneDoes) {
     ASSERT_EQ(pids.size(), 1);
     kill(pids[0].toInt(), SIGKILL);
     killed.Load(sheets[0], *conn);
-    EXPECT_EQ(Rows(conn->Execute(QStringLiteral("SELECT * FROM ") + importsrc::QuoteName(sheets[0]))), fresh[0]);
+    EXPECT_EQ(Rows(conn->Execute(QStringLiteral("SELECT * FROM ") + importsrc::QuoteName(sheets[0]))),
+              fresh[0]);
 }
