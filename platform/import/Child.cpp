@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -182,6 +183,22 @@ void ChildWriter::Error(std::uint32_t reason, const std::string& detail) {
     Str(detail);
 }
 
+bool ChildWriter::AwaitGoOn() {
+    if (m_words < 0) {
+        Done();
+        return false;
+    }
+    Tag('W');
+    Flush(true);
+    char word = 0;
+    for (;;) {
+        const ssize_t n = read(m_words, &word, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n == 1 && word == 'G';
+    }
+}
+
 void ChildWriter::Progress() {
     Tag('P');
     Flush(true);
@@ -269,19 +286,30 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The two pipes of a child: its messages and its complaints (each [0] read, [1] write).
+// The pipes of a child: its messages and its complaints (each [0] read, [1] write), and for a
+// child that waits for the program's word, the socket pair the word comes by ([0] the child's):
+// a socket, so that a word to a child that has gone fails rather than raising SIGPIPE.
 struct Pipes {
     int data[2] = {-1, -1};
     int complaints[2] = {-1, -1};
+    int words[2] = {-1, -1};
 };
 
-bool OpenPipes(Pipes& p) {
-    if (pipe2(p.data, O_CLOEXEC) != 0)
-        return false;
-    if (pipe2(p.complaints, O_CLOEXEC) == 0)
+void ClosePair(int (&fds)[2]) {
+    for (int& fd : fds)
+        if (fd >= 0) {
+            close(fd);
+            fd = -1;
+        }
+}
+
+bool OpenPipes(Pipes& p, bool words) {
+    if (pipe2(p.data, O_CLOEXEC) == 0 && pipe2(p.complaints, O_CLOEXEC) == 0 &&
+        (!words || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, p.words) == 0))
         return true;
-    close(p.data[0]);
-    close(p.data[1]);
+    ClosePair(p.data);
+    ClosePair(p.complaints);
+    ClosePair(p.words);
     return false;
 }
 
@@ -291,17 +319,24 @@ pid_t StartChild(Pipes& p, const std::function<void(ChildWriter&)>& work) {
     if (pid == 0) {
         close(p.data[0]);
         close(p.complaints[0]);
+        if (p.words[1] >= 0)
+            close(p.words[1]);
         IsolateChild(p.complaints[1]);
-        ChildWriter out(p.data[1]);
+        ChildWriter out(p.data[1], p.words[0]);
         work(out);
         out.Flush(true);
         _exit(0);
     }
     close(p.data[1]);
     close(p.complaints[1]);
+    if (p.words[0] >= 0) {
+        close(p.words[0]);
+        p.words[0] = -1;
+    }
     if (pid < 0) {
         close(p.data[0]);
         close(p.complaints[0]);
+        ClosePair(p.words);
     }
     return pid;
 }
@@ -317,20 +352,48 @@ void NotePeak(const rusage& usage) {
 // for the stall limit or ends; then ends it and tells how it ended.
 class ChildSession {
 public:
-    ChildSession(pid_t pid, const Pipes& p, const std::function<bool(char, ChildMessages&)>& take)
-        : m_pid(pid), m_data(p.data[0]), m_complaints(p.complaints[0]), m_take(take) {}
+    ChildSession(pid_t pid, const Pipes& p)
+        : m_pid(pid), m_data(p.data[0]), m_complaints(p.complaints[0]), m_words(p.words[1]) {}
+    ChildSession(const ChildSession&) = delete;
+    ChildSession& operator=(const ChildSession&) = delete;
+    ~ChildSession() {
+        if (!m_reaped)
+            Finish();
+    }
 
     // Reads until the child is done, reports, stalls or ends; ends the child either way (an
-    // exception from `take` included).
-    void Listen(ChildEnd& end) {
+    // exception from `take` included), except a child that waits for the program's word when
+    // `keep` is true.
+    void Listen(ChildEnd& end, const std::function<bool(char, ChildMessages&)>& take, bool keep) {
+        m_take = &take;
         try {
             ReadUntilEnd(end);
         } catch (...) {
             Finish();
             throw;
         }
+        if (keep && m_waiting)
+            return;
         // A child that said it was done, or why it could not go on, has nothing more to say.
         Finish();
+    }
+
+    bool Waiting() const { return m_waiting && !m_reaped; }
+
+    // Tells the waiting child to go on: what it sends next is listened to anew.
+    void GoOn() {
+        m_waiting = false;
+        m_done = false;
+        const char word = 'G';
+        while (send(m_words, &word, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+        }
+        // A child that has gone meanwhile is found ended by the reading.
+    }
+
+    // Ends the child, whatever it is doing.
+    void End() {
+        if (!m_reaped)
+            Finish();
     }
 
     // How it ended, once Listen has returned.
@@ -415,6 +478,9 @@ private:
             bool complete = true;
             if (tag == 'D') {
                 m_done = true;
+            } else if (tag == 'W') {
+                m_done = true;
+                m_waiting = true;
             } else if (tag == 'P') {
                 // progress: nothing to take
             } else if (tag == 'E') {
@@ -425,7 +491,7 @@ private:
                     end.detail = QString::fromUtf8(detail);
                 }
             } else {
-                complete = m_take(tag, m_in);
+                complete = (*m_take)(tag, m_in);
             }
             if (!complete) {
                 m_in.Rewind(start);
@@ -439,6 +505,8 @@ private:
     void Finish() {
         ::kill(m_pid, SIGKILL);
         close(m_data);
+        if (m_words >= 0)
+            close(m_words);
         // What the child wrote last; the write end closes when the child ends.
         for (;;) {
             const ssize_t n = read(m_complaints, m_chunk, sizeof m_chunk);
@@ -459,7 +527,8 @@ private:
     pid_t m_pid;
     int m_data;
     int m_complaints;
-    const std::function<bool(char, ChildMessages&)>& m_take;
+    int m_words; // -1: the child waits for no word
+    const std::function<bool(char, ChildMessages&)>* m_take = nullptr;
     ChildMessages m_in;
     QByteArray m_complaintBytes;
     OutOfMemoryWords m_outOfMemoryWords;
@@ -467,6 +536,7 @@ private:
     int m_status = 0;
     bool m_reaped = false;
     bool m_done = false;
+    bool m_waiting = false; // the child is done for now and waits for the program's word
     bool m_reported = false;
     bool m_stalled = false;
     bool m_complaintsOpen = true;
@@ -486,15 +556,62 @@ ChildEnd RunInChild(const std::function<void(ChildWriter&)>& work,
                     const std::function<bool(char, ChildMessages&)>& take) {
     ChildEnd end;
     Pipes pipes;
-    if (!OpenPipes(pipes))
+    if (!OpenPipes(pipes, false))
         return Ended(end);
     const pid_t pid = StartChild(pipes, work);
     if (pid < 0)
         return Ended(end);
-    ChildSession session(pid, pipes, take);
-    session.Listen(end);
+    ChildSession session(pid, pipes);
+    session.Listen(end, take, false);
     session.Judge(end);
     return Ended(end);
+}
+
+class ChildRun::Session : public ChildSession {
+public:
+    using ChildSession::ChildSession;
+};
+
+ChildRun::ChildRun() = default;
+
+ChildRun::~ChildRun() = default;
+
+ChildEnd ChildRun::Start(const std::function<void(ChildWriter&)>& work,
+                         const std::function<bool(char, ChildMessages&)>& take) {
+    m_session.reset();
+    m_memoryBytes = g_memoryBytes;
+    ChildEnd end;
+    Pipes pipes;
+    if (!OpenPipes(pipes, true))
+        return Ended(end);
+    const pid_t pid = StartChild(pipes, work);
+    if (pid < 0)
+        return Ended(end);
+    m_session = std::make_unique<Session>(pid, pipes);
+    m_session->Listen(end, take, true);
+    m_session->Judge(end);
+    if (!m_session->Waiting())
+        m_session.reset();
+    return Ended(end);
+}
+
+bool ChildRun::Waiting() const {
+    return m_session && m_session->Waiting() && m_memoryBytes == g_memoryBytes;
+}
+
+ChildEnd ChildRun::GoOn(const std::function<bool(char, ChildMessages&)>& take) {
+    ChildEnd end;
+    if (!Waiting())
+        return Ended(end);
+    const std::unique_ptr<Session> session = std::move(m_session);
+    session->GoOn();
+    session->Listen(end, take, false);
+    session->Judge(end);
+    return Ended(end);
+}
+
+void ChildRun::End() {
+    m_session.reset();
 }
 
 void SetChildStallLimit(int milliseconds) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace importsrc {
@@ -26,9 +27,10 @@ namespace importsrc {
 //   'P'                          still reading: a long read says so now and then, so that it is
 //                                not taken for a stalled one
 //   'D'                          done
+//   'W'                          done, and waiting to be told to go on (ChildRun::GoOn)
 class ChildWriter {
 public:
-    explicit ChildWriter(int fd) : m_fd(fd) {}
+    explicit ChildWriter(int fd, int words = -1) : m_fd(fd), m_words(words) {}
     void Tag(char tag) { m_buffer.push_back(tag); }
     void U32(std::uint32_t v);
     void F64(double v);
@@ -40,6 +42,10 @@ public:
     char* Reserve(size_t n);
     void Error(std::uint32_t reason, const std::string& detail = {});
     void Done() { Tag('D'); }
+    // Says the child is done for now and waits for the program's word: true when the program
+    // tells it to go on (ChildRun::GoOn), false when it will not (the child then ends). A child
+    // started by RunInChild is ended at once.
+    bool AwaitGoOn();
     // Says the child goes on, at once (with anything buffered).
     void Progress();
     // Sends what is buffered once it is large, or now when `force`.
@@ -47,6 +53,7 @@ public:
 
 private:
     int m_fd;
+    int m_words; // the pipe the program's word comes by
     std::string m_buffer;
 };
 
@@ -94,6 +101,33 @@ struct ChildEnd {
 // yet). An exception from `take` kills the child and passes on.
 ChildEnd RunInChild(const std::function<void(ChildWriter&)>& work,
                     const std::function<bool(char, ChildMessages&)>& take);
+
+// A child whose reading comes in two steps, the second only when the program asks for it, so that
+// what the first step read is not read a second time by another child: Start runs the child as
+// RunInChild does; a child that waits (ChildWriter::AwaitGoOn) is kept, and GoOn tells it to go
+// on and listens to it again. A child not told to go on is ended with its ChildRun.
+class ChildRun {
+public:
+    ChildRun();
+    ~ChildRun();
+    ChildRun(const ChildRun&) = delete;
+    ChildRun& operator=(const ChildRun&) = delete;
+
+    ChildEnd Start(const std::function<void(ChildWriter&)>& work,
+                   const std::function<bool(char, ChildMessages&)>& take);
+    // Whether a child waits to be told to go on, and read what it holds under the memory limit
+    // that holds now.
+    bool Waiting() const;
+    // Tells the waiting child to go on; it ends as RunInChild's child does. Only when Waiting().
+    ChildEnd GoOn(const std::function<bool(char, ChildMessages&)>& take);
+    // Ends a waiting child.
+    void End();
+
+private:
+    class Session;
+    std::unique_ptr<Session> m_session;
+    unsigned long long m_memoryBytes = 0; // the memory limit the child was started with
+};
 
 // How long a child may go without sending anything, a progress message included, before it is
 // taken as stuck (10 seconds; tests and the fuzzing tool shorten it), and how much memory it may

@@ -17,7 +17,6 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
 #include <cstring>
 #include <cstdint>
 #include <map>
@@ -273,6 +272,15 @@ private:
     std::thread m_thread;
 };
 
+// A text as a key of QHash, by a plain hash of its characters (text::TextHash).
+struct PlainText {
+    QString text;
+    bool operator==(const PlainText& other) const { return text == other.text; }
+};
+size_t qHash(const PlainText& key, size_t seed) {
+    return text::TextHash{}(key.text) ^ seed;
+}
+
 // The values of one declared type kept once: each value gets the next id when first met. The
 // new values wait to be written with the next rows.
 class ValueIds {
@@ -302,14 +310,14 @@ public:
         Place& place = m_places[PlaceOf(where)];
         if (place.where == where && !place.text.isNull())
             return place.id;
-        long long id = 0;
-        if (const auto found = m_texts.find(text); found != m_texts.end()) {
-            id = found->second;
-        } else {
+        // One look into the table, whether the text is new or not: a new one comes in with no id
+        // (ids count from 1) and gets the next.
+        long long& id = m_texts[PlainText{text}];
+        if (id == 0)
             id = Add(value);
-            m_texts.emplace(text, id);
-        }
-        place = {where, text, id};
+        place.where = where;
+        place.text = text;
+        place.id = id;
         return id;
     }
 
@@ -357,7 +365,9 @@ private:
                                         (64 - kPlaceBits));
     }
     std::vector<Place> m_places = std::vector<Place>(std::size_t{1} << kPlaceBits);
-    std::unordered_map<QString, long long, text::TextHash> m_texts;
+    // The table's texts by their characters, in a table whose entries lie together: many
+    // thousands are put in and let go at once, with no allocation of their own.
+    QHash<PlainText, long long> m_texts;
     QHash<std::uint64_t, long long> m_integers;
     QHash<std::uint64_t, long long> m_reals;
 };

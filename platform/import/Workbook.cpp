@@ -164,15 +164,22 @@ bool ReadInChild(const char* path, int sheet, ChildWriter& out, biff::Book* book
     return true;
 }
 
+void SendSheet(const biff::Book& book, int sheet, ChildWriter& out);
+
+// Lists the sheets, keeping the first sheet's cells: the sheet most often loaded is sent when the
+// program asks for it, without the book being read again.
 void ListSheetsInChild(const char* path, ChildWriter& out) {
     biff::Book book;
-    if (!ReadInChild(path, biff::kNoSheet, out, &book))
+    if (!ReadInChild(path, 0, out, &book))
         return;
     for (const biff::Sheet& sheet : book.sheets) {
         out.Tag('T');
         out.Str(sheet.name);
     }
-    out.Done();
+    if (book.sheets.empty())
+        return out.Done();
+    if (out.AwaitGoOn())
+        SendSheet(book, 0, out);
 }
 
 void SendShape(const biff::Sheet& sheet, ChildWriter& out) {
@@ -197,6 +204,11 @@ void ReadSheetInChild(const char* path, int sheet, ChildWriter& out) {
         out.Error(static_cast<std::uint32_t>(biff::Problem::Damaged));
         return;
     }
+    SendSheet(book, sheet, out);
+}
+
+// Sends the book's texts and the cells of the sheet, which the book holds.
+void SendSheet(const biff::Book& book, int sheet, ChildWriter& out) {
     for (const std::string& text : book.strings) {
         out.Tag('S');
         out.Str(text);
@@ -515,16 +527,17 @@ public:
     explicit WorkbookReader(const QString& path) : m_path(path), m_encodedPath(QFile::encodeName(path)) {
         CheckReadable(path, KindName());
         const std::string file = m_encodedPath.toStdString();
-        Run([file](ChildWriter& out) { ListSheetsInChild(file.c_str(), out); },
-            [this](char tag, ChildMessages& in) {
-                QByteArray name;
-                if (tag != 'T')
-                    FailDamaged();
-                if (!in.Str(&name))
-                    return false;
-                m_sheets << QString::fromUtf8(name);
-                return true;
-            });
+        biff::PrepareCompoundFiles();
+        Judge(m_firstSheet.Start([file](ChildWriter& out) { ListSheetsInChild(file.c_str(), out); },
+                                 [this](char tag, ChildMessages& in) {
+                                     QByteArray name;
+                                     if (tag != 'T')
+                                         FailDamaged();
+                                     if (!in.Str(&name))
+                                         return false;
+                                     m_sheets << QString::fromUtf8(name);
+                                     return true;
+                                 }));
     }
 
     QStringList Tables() const override {
@@ -540,10 +553,27 @@ public:
             Fail(QStringLiteral("工作表“%1”读不出来。").arg(table));
         errors->clear();
         SheetRows rows(sink, *errors, [this] { FailDamaged(); });
-        const std::string file = m_encodedPath.toStdString();
-        const int index = static_cast<int>(sheet);
-        Run([file, index](ChildWriter& out) { ReadSheetInChild(file.c_str(), index, out); },
-            [&rows](char tag, ChildMessages& in) { return rows.Take(tag, in); });
+        bool taken = false; // a message of the sheet has come
+        const std::function<bool(char, ChildMessages&)> take = [&rows, &taken](char tag, ChildMessages& in) {
+            taken = true;
+            return rows.Take(tag, in);
+        };
+        bool read = false;
+        if (sheet == 0 && m_firstSheet.Waiting()) {
+            // The child that listed the sheets holds the first one's cells: it sends them once. A
+            // child that went while it waited, before it sent anything, leaves the sheet to be
+            // read anew.
+            const ChildEnd end = m_firstSheet.GoOn(take);
+            read = end.how != ChildEnd::How::Died || taken;
+            if (read)
+                Judge(end);
+        }
+        m_firstSheet.End();
+        if (!read) {
+            const std::string file = m_encodedPath.toStdString();
+            const int index = static_cast<int>(sheet);
+            Run([file, index](ChildWriter& out) { ReadSheetInChild(file.c_str(), index, out); }, take);
+        }
         rows.Finish();
     }
 
@@ -557,7 +587,11 @@ private:
     void Run(const std::function<void(ChildWriter&)>& work,
              const std::function<bool(char, ChildMessages&)>& take) const {
         biff::PrepareCompoundFiles();
-        const ChildEnd end = RunInChild(work, take);
+        Judge(RunInChild(work, take));
+    }
+
+    // A child that did not finish refuses the file.
+    void Judge(const ChildEnd& end) const {
         if (end.how == ChildEnd::How::Done)
             return;
         if (end.how == ChildEnd::How::OutOfMemory)
@@ -585,6 +619,8 @@ private:
     QString m_path;
     QByteArray m_encodedPath;
     QStringList m_sheets;
+    // The child that listed the sheets, while it waits to send the first sheet's cells.
+    mutable ChildRun m_firstSheet;
 };
 
 } // namespace

@@ -3,7 +3,9 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -90,6 +92,34 @@ Converter& FromGbkConverter() {
     return c;
 }
 
+// What GBK makes of each character of the Basic Multilingual Plane, as the converter gives it,
+// found when the character is first met: the length of its form in bytes, and whether the
+// character is one GBK lacks (its form is the bare '?'). A text of many rows then needs no
+// conversion for its length, its cut or its characters outside GBK. 0: not found yet. Threads
+// that find a character at once find the same.
+constexpr std::uint8_t kOutside = 0x80;
+constexpr std::uint8_t kBytes = 0x7F;
+std::atomic<std::uint8_t> g_forms[0x10000];
+
+std::uint8_t FormOf(QChar c) {
+    if (c.unicode() < 0x80)
+        return 1;
+    std::atomic<std::uint8_t>& known = g_forms[c.unicode()];
+    std::uint8_t form = known.load(std::memory_order_relaxed);
+    if (form == 0) {
+        const QByteArray bytes = ToGbk(QString(c));
+        form = static_cast<std::uint8_t>(std::min<qsizetype>(bytes.size(), kBytes)) |
+               (bytes == "?" ? kOutside : 0);
+        known.store(form, std::memory_order_relaxed);
+    }
+    return form;
+}
+
+// Whether the characters of the text are each one UTF-16 unit: the table of forms holds them.
+bool OfOneUnitEach(const QString& s) {
+    return std::none_of(s.begin(), s.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
 } // namespace
 
 QByteArray ToGbk(const QString& s) {
@@ -124,6 +154,13 @@ QString FromGbk(const QByteArray& bytes) {
 }
 
 QString CharactersOutsideGbk(const QString& s) {
+    if (OfOneUnitEach(s)) {
+        QString outside;
+        for (const QChar c : s)
+            if ((FormOf(c) & kOutside) && !outside.contains(c))
+                outside += c;
+        return outside;
+    }
     // A text that GBK holds converts with no more '?' than it has.
     if (ToGbk(s).count('?') == s.count(u'?'))
         return {};
@@ -145,7 +182,12 @@ bool HasControlCharacter(const QString& s) {
 }
 
 int GbkLength(const QString& s) {
-    return static_cast<int>(ToGbk(s).size());
+    if (!OfOneUnitEach(s))
+        return static_cast<int>(ToGbk(s).size());
+    int length = 0;
+    for (const QChar c : s)
+        length += FormOf(c) & kBytes;
+    return length;
 }
 
 QString CutToGbkBytes(const QString& s, int maxBytes) {
@@ -160,7 +202,7 @@ QString CutToGbkBytes(const QString& s, int maxBytes) {
     while (i < s.size()) {
         const qsizetype step =
             (s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) ? 2 : 1;
-        const int w = s.at(i).unicode() < 0x80 ? 1 : static_cast<int>(ToGbk(s.mid(i, step)).size());
+        const int w = step == 1 ? FormOf(s.at(i)) & kBytes : static_cast<int>(ToGbk(s.mid(i, step)).size());
         if (used + w > maxBytes)
             break;
         used += w;

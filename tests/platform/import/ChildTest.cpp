@@ -246,3 +246,76 @@ TEST_F(ChildTest, TheMemoryLimitHoldsBesideTheHeapsOfOtherThreads) {
 }
 
 } // namespace
+
+// A child read in two steps: what it sends before it waits comes with the start, the rest only when
+// it is told to go on; one left waiting is ended with its run, one that went meanwhile ends as a
+// child that died, and a child that waits under RunInChild ends there as done.
+TEST_F(ChildTest, AChildThatWaitsGoesOnWhenToldAndEndsOtherwise) {
+    const auto work = [](ChildWriter& out) {
+        out.Tag('S');
+        out.U32(static_cast<std::uint32_t>(getpid()));
+        if (!out.AwaitGoOn())
+            return;
+        out.Tag('S');
+        out.U32(2);
+        out.Done();
+    };
+    std::vector<std::uint32_t> got;
+    const auto take = [&got](char tag, ChildMessages& in) {
+        std::uint32_t n = 0;
+        EXPECT_EQ(tag, 'S');
+        if (!in.U32(&n))
+            return false;
+        got.push_back(n);
+        return true;
+    };
+
+    {
+        importsrc::ChildRun run;
+        EXPECT_EQ(run.Start(work, take).how, ChildEnd::How::Done);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_TRUE(run.Waiting());
+        EXPECT_EQ(run.GoOn(take).how, ChildEnd::How::Done);
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[1], 2u);
+        EXPECT_FALSE(run.Waiting());
+        EXPECT_EQ(run.GoOn(take).how, ChildEnd::How::Died) << "no child is left to go on";
+    }
+
+    got.clear();
+    pid_t left = 0;
+    {
+        importsrc::ChildRun run;
+        run.Start(work, take);
+        ASSERT_TRUE(run.Waiting());
+        left = static_cast<pid_t>(got.at(0));
+    }
+    EXPECT_TRUE(kill(left, 0) != 0 && errno == ESRCH) << "a child left waiting is ended and reaped";
+
+    got.clear();
+    {
+        importsrc::ChildRun run;
+        run.Start(work, take);
+        ASSERT_TRUE(run.Waiting());
+        kill(static_cast<pid_t>(got.at(0)), SIGKILL);
+        const ChildEnd gone = run.GoOn(take);
+        EXPECT_EQ(gone.how, ChildEnd::How::Died);
+        EXPECT_EQ(gone.signal, SIGKILL);
+        EXPECT_EQ(got.size(), 1u);
+    }
+
+    // What a child holds was read under the memory limit of its start: a new limit leaves it be.
+    got.clear();
+    {
+        importsrc::ChildRun run;
+        run.Start(work, take);
+        importsrc::SetChildMemoryLimit(64ULL << 20);
+        EXPECT_FALSE(run.Waiting());
+        importsrc::SetChildMemoryLimit(2ULL << 30);
+        EXPECT_TRUE(run.Waiting());
+    }
+
+    got.clear();
+    EXPECT_EQ(importsrc::RunInChild(work, take).how, ChildEnd::How::Done);
+    EXPECT_EQ(got.size(), 1u) << "a child of RunInChild is not told to go on";
+}

@@ -13,10 +13,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <csignal>
 #include <malloc.h>
 #include <memory>
 #include <new>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -771,3 +773,42 @@ TEST_F(ImportTest, TheLoadedRowsReadAsTheTableGivesThem) {
 }
 
 } // namespace
+
+// The first sheet comes from the child that listed the sheets; any sheet after it, and the first
+// again, from a child of its own: one open file gives every sheet as a file opened for it alone.
+TEST_F(ImportTest, OneOpenWorkbookGivesEachSheetAsAFreshOneDoes) {
+    const QString path = Generated(QStringLiteral("school.xls"));
+    const QStringList sheets{QStringLiteral("成绩表$"), QStringLiteral("Another$"), QStringLiteral("成绩表$"),
+                             QStringLiteral("班 'a|b'$")};
+    std::vector<std::vector<QStringList>> fresh;
+    for (const QString& sheet : sheets)
+        fresh.push_back(Rows(Load(path, sheet)));
+    ASSERT_FALSE(fresh[0].empty());
+    const importsrc::ChildCounts before = importsrc::CountsOfChildren();
+    SourceFile file(path);
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        file.Load(sheets[i], *conn);
+        EXPECT_EQ(Rows(conn->Execute(QStringLiteral("SELECT * FROM ") + importsrc::QuoteName(sheets[i]))),
+                  fresh[static_cast<size_t>(i)])
+            << i;
+    }
+    // The listing and the first sheet, then the three others.
+    EXPECT_EQ(importsrc::CountsOfChildren().done - before.done, 5u);
+
+    // A sheet after the first, chosen first: the waiting child is ended, the sheet read anew.
+    SourceFile other(path);
+    other.Load(QStringLiteral("Another$"), *conn);
+    EXPECT_EQ(Rows(conn->Execute(QStringLiteral("SELECT * FROM \"Another$\""))), fresh[1]);
+
+    // A waiting child that went before it was asked (ended by the system, say) leaves the sheet
+    // to be read anew, not the file refused.
+    SourceFile killed(path);
+    QFile children(QStringLiteral("/proc/self/task/%1/children").arg(gettid()));
+    ASSERT_TRUE(children.open(QIODevice::ReadOnly));
+    const QList<QByteArray> pids = children.readAll().trimmed().split(' ');
+    ASSERT_EQ(pids.size(), 1);
+    kill(pids[0].toInt(), SIGKILL);
+    killed.Load(sheets[0], *conn);
+    EXPECT_EQ(Rows(conn->Execute(QStringLiteral("SELECT * FROM ") + importsrc::QuoteName(sheets[0]))),
+              fresh[0]);
+}

@@ -80,3 +80,22 @@ TEST(Gbk, OrdersAsciiFirstThenPinyin) {
 }
 
 } // namespace
+
+// Length, cut and the characters outside GBK are found character by character; for every
+// character of the Basic Multilingual Plane they agree with the conversion of a whole text.
+TEST(Gbk, EveryCharacterMeasuresAsItsTextConverts) {
+    for (unsigned u = 0x20; u < 0x10000; ++u) {
+        const QChar c(static_cast<char16_t>(u));
+        if (c.isSurrogate())
+            continue;
+        const QString s = kAh + QString(2, c) + QStringLiteral("a");
+        const QByteArray whole = ToGbk(s);
+        ASSERT_EQ(GbkLength(s), whole.size()) << std::hex << u;
+        const bool lacked = u >= 0x80 && ToGbk(QString(c)) == "?";
+        ASSERT_EQ(text::CharactersOutsideGbk(s), lacked ? QString(c) : QString()) << std::hex << u;
+        const QString cut = CutToGbkBytes(s, static_cast<int>(whole.size()) - 2);
+        ASSERT_EQ(ToGbk(cut), whole.left(ToGbk(cut).size())) << std::hex << u;
+        ASSERT_LE(ToGbk(cut).size(), whole.size() - 2) << std::hex << u;
+        ASSERT_EQ(cut.size(), 2) << std::hex << u;
+    }
+}
