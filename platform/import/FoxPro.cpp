@@ -659,8 +659,8 @@ private:
         }
     }
 
-    // A field's value; `unreadable` is set for a number field whose text is no number, which
-    // keeps its text.
+    // A field's value; `unreadable` is set for a number, date or logical field whose text is none,
+    // which keeps its text.
     static db::Variant Value(char type, const char* p, int width, TextDecoder& decode, bool* unreadable) {
         switch (type) {
         case 'C':
@@ -673,14 +673,25 @@ private:
         case 'F':
             return NumberValue(p, width, unreadable);
         case 'D': {
-            const QDate d =
-                QDate::fromString(QString::fromLatin1(p, width).trimmed(), QStringLiteral("yyyyMMdd"));
-            return d.isValid() ? db::Variant(d.toString(QStringLiteral("yyyy-MM-dd"))) : db::Variant();
+            // Blanks, NULs or zeros are an empty date; any other text must be a date, or it keeps
+            // its text, as a number field's does.
+            const QString text = ShownText(p, width);
+            if (text.isEmpty() || text == QLatin1String("00000000"))
+                return {};
+            const QDate d = QDate::fromString(text, QStringLiteral("yyyyMMdd"));
+            if (d.isValid())
+                return d.toString(QStringLiteral("yyyy-MM-dd"));
+            *unreadable = true;
+            return text;
         }
         case 'L':
             if (width < 1)
                 return {};
             switch (p[0]) {
+            case ' ':
+            case '?':
+            case '\0':
+                return {};
             case 'T':
             case 't':
             case 'Y':
@@ -692,7 +703,8 @@ private:
             case 'n':
                 return 0;
             default:
-                return {};
+                *unreadable = true;
+                return ShownText(p, 1);
             }
         case 'I':
             return width == 4 ? db::Variant(static_cast<long long>(Int32At(p))) : db::Variant();
@@ -717,17 +729,23 @@ private:
         }
     }
 
-    // A number field: blanks (or the NULs some writers leave) are an empty field; otherwise the
-    // text must be a number as dBase writes it (a sign, digits, a point, an exponent). Anything
-    // else keeps its text, each control character shown as "?".
-    static db::Variant NumberValue(const char* p, int width, bool* unreadable) {
+    // A field's bytes as a text, blanks and NULs about it left out, each control character shown
+    // as "?".
+    static QString ShownText(const char* p, int width) {
         QString text;
         text.reserve(width);
         for (int i = 0; i < width; ++i) {
             const auto c = static_cast<unsigned char>(p[i]);
             text += c == 0 ? QChar(u' ') : c < 0x20 || c == 0x7F ? QChar(u'?') : QChar(c);
         }
-        text = text.trimmed();
+        return text.trimmed();
+    }
+
+    // A number field: blanks (or the NULs some writers leave) are an empty field; otherwise the
+    // text must be a number as dBase writes it (a sign, digits, a point, an exponent). Anything
+    // else keeps its text, each control character shown as "?".
+    static db::Variant NumberValue(const char* p, int width, bool* unreadable) {
+        const QString text = ShownText(p, width);
         if (text.isEmpty())
             return {};
         static const QRegularExpression form(
