@@ -393,6 +393,31 @@ TEST_F(ImportTest, FoxProNumbersThatDoNotReadAreErrorCellsWithTheirText) {
     }
 }
 
+// So does a date field that holds no date (a damaged digit, a month 43) and a logical field that
+// holds no truth value; blanks, NULs and zeros are an empty date, a blank or "?" an empty logical.
+TEST_F(ImportTest, FoxProDatesAndLogicalsThatDoNotReadAreErrorCellsWithTheirText) {
+    const QString path = Generated(QStringLiteral("dates.dbf"));
+    ASSERT_TRUE(importtest::WriteBytes(
+        path, importtest::FoxProTable({"XH C(9)", "RQ D(8)", "ZD L(1)"},
+                                      {{"020070145", "20240506", "T"},
+                                       {"020070146", "20..0102", "?"},
+                                       {"020070147", "20240143", "9"},
+                                       {"020070148", "00000000", ""},
+                                       {"020070149", QString(8, QChar(u'\0')), "n"}})));
+    SourceFile file(path);
+    db::Connection target;
+    target.OpenFile(QStringLiteral(":memory:"));
+    file.Load(QStringLiteral("dates.dbf"), target);
+    const std::vector<QStringList> rows = Rows(target.Execute(QStringLiteral("SELECT * FROM [dates.dbf]")));
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].join(u','), QStringLiteral("020070145,2024-05-06,1"));
+    EXPECT_EQ(rows[1].join(u','), QStringLiteral("020070146,20..0102,<null>"));
+    EXPECT_EQ(rows[2].join(u','), QStringLiteral("020070147,20240143,9"));
+    EXPECT_EQ(rows[3].join(u','), QStringLiteral("020070148,<null>,<null>"));
+    EXPECT_EQ(rows[4].join(u','), QStringLiteral("020070149,<null>,0"));
+    EXPECT_EQ(file.LoadedErrorCells(), (importsrc::ErrorCells{{2, 1}, {3, 1}, {3, 2}}));
+}
+
 // The header's record count agrees with the file's size (header, records and at most the
 // end-of-file mark), or the file is refused whole: a count that is low, zero or high would read
 // records as none, or bytes as records.
