@@ -454,11 +454,12 @@ private:
                                               static_cast<size_t>(i) * XBASE_FLDHDR_SZ;
             Field f{static_cast<char>(dbf->pachFieldType[i]), dbf->panFieldOffset[i], dbf->panFieldSize[i]};
             // A type letter no writer uses, or in Visual FoxPro's field flags a hidden field other
-            // than the null flags (its one hidden field), is a damaged descriptor: read on, the null
-            // flags' bytes would become a column and every NULL a value.
+            // than the null flags (its one hidden field) or null flags not hidden, is a damaged
+            // descriptor: read on, the null flags' bytes would become a column and every NULL a
+            // value, or a field's bytes be taken for the null flags.
             const bool hidden = m_visual && (descriptor[18] & kSystemField);
             if (f.offset < 1 || f.width < 0 || f.offset + f.width > dbf->nRecordLength ||
-                !KnownType(f.type) || (hidden && f.type != '0') || !WidthFits(f.type, f.width))
+                !KnownType(f.type) || hidden != (f.type == '0') || !WidthFits(f.type, f.width))
                 Fail(QStringLiteral("字段说明已损坏。"));
             widths += f.width;
             if (f.type == '0') { // the hidden null flags of Visual FoxPro
@@ -618,15 +619,24 @@ private:
         return type != '\0' && std::strchr("CNFDLMGPYTBIVQW0", type) != nullptr;
     }
 
-    // The binary fields of Visual FoxPro have their widths; a field of another width is a
-    // damaged field list, whose every value would read as empty.
+    // The binary fields of Visual FoxPro have their widths, and so do dates, logicals and the
+    // pointers into the memo file (ten digits, or four bytes in Visual FoxPro); a field of another
+    // width is a damaged field list, whose every value would read as empty.
     static bool WidthFits(char type, int width) {
         switch (type) {
+        case 'L':
+            return width == 1;
         case 'I':
             return width == 4;
         case 'Y':
         case 'T':
+        case 'D':
             return width == 8;
+        case 'B': // a double, or in dBase a binary memo field
+        case 'M':
+        case 'G':
+        case 'P':
+            return width == (type == 'B' ? 8 : 4) || width == 10;
         default:
             return true;
         }

@@ -359,6 +359,11 @@ TEST_F(ImportTest, FoxProFieldsOfNoKnownTypeOrHiddenOtherThanTheNullFlagsRefuseT
     dbase[32 + 18] = '\x01';
     EXPECT_FALSE(refused(dbase));
     EXPECT_TRUE(refused(importtest::FoxProTable({"XH C(9)", "P1 X(5)"}, {{"1", "70"}})));
+    // Nor has a date, a logical or a general field a width of its own choosing, nor are the null
+    // flags a field to be seen.
+    for (const char* field : {"RQ D(9)", "ZD L(2)", "TP G(9)", "FS B(9)", "NF 0(1)"})
+        EXPECT_TRUE(refused(importtest::FoxProTable({"XH C(9)", field}, {{"1", "1"}}))) << field;
+    EXPECT_FALSE(refused(importtest::FoxProTable({"XH C(9)", "RQ D(8)", "ZD L(1)"}, {{"1", "20240506", "T"}})));
 }
 
 // A number field whose text is no number keeps its text and is an error cell, so that no import
