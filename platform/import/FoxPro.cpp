@@ -670,7 +670,7 @@ private:
     }
 
     // A field's value; `unreadable` is set for a number, date or logical field whose text is none,
-    // which keeps its text.
+    // which keeps its text (a date-time with no day, its day's number).
     static db::Variant Value(char type, const char* p, int width, TextDecoder& decode, bool* unreadable) {
         switch (type) {
         case 'C':
@@ -727,12 +727,16 @@ private:
                 return {};
             const std::int32_t day = Int32At(p);
             const std::int32_t ms = Int32At(p + 4);
-            if (day <= 0) // blank
+            if (day == 0 || ShownText(p, width).isEmpty()) // blank: zeros, blanks or NULs
                 return {};
             const QDate d = QDate::fromJulianDay(day);
             const QString text =
-                d.isValid() ? DateTimeText(d.year(), d.month(), d.day(), std::max(ms, 0)) : QString();
-            return text.isEmpty() ? db::Variant() : db::Variant(text);
+                d.isValid() && day > 0 ? DateTimeText(d.year(), d.month(), d.day(), std::max(ms, 0)) : QString();
+            if (!text.isEmpty())
+                return text;
+            // No day: the day's number keeps its place, as a number field's text does.
+            *unreadable = true;
+            return QString::number(day);
         }
         default: // general and binary fields (memo fields are read from the memo file)
             return {};

@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -45,7 +46,7 @@ struct Figures {
     // Mutated files read, compared cell by cell with their seed: with a cell of the seed missing
     // (read short), with a value changed, with cells the seed does not have.
     unsigned long long cellsMissing = 0, valuesChanged = 0, cellsAdded = 0;
-    // FoxPro tables read without cells whose records the change marked deleted or null.
+    // FoxPro tables read without cells the change marked deleted, null or blank, none else missing.
     unsigned long long deletedOrNulled = 0;
     // FoxPro cases whose memo file was changed, the table whole.
     unsigned long long memoCases = 0;
@@ -90,6 +91,7 @@ struct DbfLayout {
     int headerLength = 0, recordLength = 0, records = 0;
     std::vector<qsizetype> descriptors;
     int nullFlagsAt = -1, nullFlagsWidth = 0; // in a record: Visual FoxPro's null flags, if any
+    std::vector<std::pair<int, int>> columns; // in a record: each column's offset and width
     bool Valid() const { return headerLength > 32 && recordLength > 0; }
 };
 
@@ -109,6 +111,8 @@ DbfLayout DbfLayoutOf(const QByteArray& file) {
         if (file[at + 11] == '0') {
             layout.nullFlagsAt = offset;
             layout.nullFlagsWidth = width;
+        } else {
+            layout.columns.emplace_back(offset, width);
         }
         offset += width;
     }
@@ -263,17 +267,19 @@ QByteArray Mutate(const QByteArray& seed, const std::vector<qsizetype>& records,
 using Content = std::map<std::tuple<int, long long, int>, QString>;
 
 // How a file read compares with its seed, cell by cell. Cells missing because the change marked
-// their record deleted or set their null flag in a FoxPro table are counted apart: such a table
-// is read as it stands.
+// their record deleted, set their null flag or made their field blank in a FoxPro table are
+// counted apart: such a table is read as it stands.
 struct Comparison {
     long long missing = 0, changed = 0, added = 0, deletedOrNulled = 0;
 };
 
 // For a FoxPro table changed in its records only: each of the seed's rows, by its number, mapped
 // to the mutant's row (0: its record is marked deleted in the mutant), and whether its null
-// flags changed. Empty when the header or the length changed.
+// flags changed; the columns the change made blank (blanks or NULs, an empty field), by the
+// seed's row. Empty when the header or the length changed.
 struct RowMap {
     std::map<long long, std::pair<long long, bool>> rows;
+    std::map<long long, std::vector<bool>> blank;
 };
 RowMap RowsOf(const QByteArray& seed, const QByteArray& mutant, const DbfLayout& layout) {
     RowMap map;
@@ -294,6 +300,12 @@ RowMap RowsOf(const QByteArray& seed, const QByteArray& mutant, const DbfLayout&
                            seed.mid(at + layout.nullFlagsAt, layout.nullFlagsWidth) !=
                                mutant.mid(at + layout.nullFlagsAt, layout.nullFlagsWidth);
         map.rows[++seedRow] = {mutantLive ? mutantRow : 0, flags};
+        std::vector<bool>& blank = map.blank[seedRow];
+        for (const auto& [offset, width] : layout.columns) {
+            const QByteArray field = mutant.mid(at + offset, width);
+            blank.push_back(field != seed.mid(at + offset, width) &&
+                            std::all_of(field.begin(), field.end(), [](char c) { return c == ' ' || c == '\0'; }));
+        }
     }
     return map;
 }
@@ -311,8 +323,11 @@ Comparison Compare(const Content& seed, const Content& read, const RowMap& map) 
             row = mapped->second.first;
         }
         const auto found = read.find({table, row, column});
+        const auto blank = map.blank.find(std::get<1>(at));
+        const bool blanked = blank != map.blank.end() && column >= 0 &&
+                             static_cast<size_t>(column) < blank->second.size() && blank->second[column];
         if (found == read.end())
-            ++(mapped != map.rows.end() && mapped->second.second ? c.deletedOrNulled : c.missing);
+            ++((mapped != map.rows.end() && mapped->second.second) || blanked ? c.deletedOrNulled : c.missing);
         else if (found->second != value)
             ++c.changed;
     }
@@ -547,7 +562,7 @@ int main(int argc, char** argv) {
         std::printf(
             "%s: %llu cases in %d s, %llu read (%llu with fewer rows than their seed, %llu with more; "
             "cell by cell: %llu with a cell of the seed missing, %llu with a value changed, %llu with "
-            "cells added; %llu without cells whose records the change marked deleted or null), %llu "
+            "cells added; %llu without cells the change marked deleted, null or blank), %llu "
             "refused; children crashed %llu (sanitizer reports %llu), hung %llu, capped %llu; %llu "
             "cases of a changed memo file\n",
             qPrintable(suffix), f.cases, seconds, f.read, f.fewerRows, f.moreRows, f.cellsMissing,
