@@ -24,6 +24,7 @@
 #include <shapefil.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -670,7 +671,8 @@ private:
     }
 
     // A field's value; `unreadable` is set for a number, date or logical field whose text is none,
-    // which keeps its text (a date-time with no day, its day's number).
+    // which keeps its text (a date-time with no day, its day's number), and for a double that is
+    // no number.
     static db::Variant Value(char type, const char* p, int width, TextDecoder& decode, bool* unreadable) {
         switch (type) {
         case 'C':
@@ -718,8 +720,16 @@ private:
             }
         case 'I':
             return width == 4 ? db::Variant(static_cast<long long>(Int32At(p))) : db::Variant();
-        case 'B':
-            return width == 8 ? db::Variant(DoubleAt(p)) : db::Variant();
+        case 'B': {
+            if (width != 8)
+                return {};
+            // No writer stores a NaN or an infinity, which the database would keep as empty.
+            const double v = DoubleAt(p);
+            if (std::isfinite(v))
+                return v;
+            *unreadable = true;
+            return QString::number(v);
+        }
         case 'Y':
             return width == 8 ? db::Variant(static_cast<double>(Int64At(p)) / 10000.0) : db::Variant();
         case 'T': {
@@ -727,14 +737,16 @@ private:
                 return {};
             const std::int32_t day = Int32At(p);
             const std::int32_t ms = Int32At(p + 4);
-            if (day == 0 || ShownText(p, width).isEmpty()) // blank: zeros, blanks or NULs
+            if ((day == 0 && ms == 0) || ShownText(p, width).isEmpty()) // blank: zeros, blanks or NULs
                 return {};
             const QDate d = QDate::fromJulianDay(day);
-            const QString text =
-                d.isValid() && day > 0 ? DateTimeText(d.year(), d.month(), d.day(), std::max(ms, 0)) : QString();
+            const QString text = d.isValid() && day > 0 && ms >= 0 && ms < 86400000
+                                     ? DateTimeText(d.year(), d.month(), d.day(), ms)
+                                     : QString();
             if (!text.isEmpty())
                 return text;
-            // No day: the day's number keeps its place, as a number field's text does.
+            // No day, or a time beyond the day's end: the day's number keeps its place, as a number
+            // field's text does.
             *unreadable = true;
             return QString::number(day);
         }
