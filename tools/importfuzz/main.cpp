@@ -275,8 +275,8 @@ struct Comparison {
 
 // For a FoxPro table changed in its records only: each of the seed's rows, by its number, mapped
 // to the mutant's row (0: its record is marked deleted in the mutant), and whether its null
-// flags changed; the columns the change made blank (blanks or NULs, an empty field), by the
-// seed's row. Empty when the header or the length changed.
+// flags changed; the columns the change made blank (blanks, NULs or zeros: an empty field, a
+// date of zeros, a memo pointer to no block), by the seed's row. Empty when the header or the length changed.
 struct RowMap {
     std::map<long long, std::pair<long long, bool>> rows;
     std::map<long long, std::vector<bool>> blank;
@@ -304,7 +304,7 @@ RowMap RowsOf(const QByteArray& seed, const QByteArray& mutant, const DbfLayout&
         for (const auto& [offset, width] : layout.columns) {
             const QByteArray field = mutant.mid(at + offset, width);
             blank.push_back(field != seed.mid(at + offset, width) &&
-                            std::all_of(field.begin(), field.end(), [](char c) { return c == ' ' || c == '\0'; }));
+                            std::all_of(field.begin(), field.end(), [](char c) { return c == ' ' || c == '\0' || c == '0'; }));
         }
     }
     return map;
