@@ -301,12 +301,15 @@ bool ReadWhole(MdbTableDef* def, unsigned long long counted, unsigned long long 
 // chunk, is damage; so is a name index no name answers.
 bool PropertiesSound(const unsigned char* block, size_t size) {
     auto* bytes = const_cast<unsigned char*>(block);
-    const auto word = [bytes](size_t at) { return static_cast<size_t>(mdb_get_int16(bytes, static_cast<int>(at))); };
+    const auto word = [bytes](size_t at) {
+        return static_cast<size_t>(mdb_get_int16(bytes, static_cast<int>(at)));
+    };
     size_t names = 0;
     for (size_t at = 4; at < size;) {
         if (at + 6 > size)
             return false;
-        const auto length = static_cast<size_t>(static_cast<guint32>(mdb_get_int32(bytes, static_cast<int>(at))));
+        const auto length =
+            static_cast<size_t>(static_cast<guint32>(mdb_get_int32(bytes, static_cast<int>(at))));
         if (length < 6 || length > size - at)
             return false;
         const size_t type = word(at + 4);

@@ -6,18 +6,18 @@
 // (.xls, .mdb or .dbf) with bytes changed, flipped, copied over, cut off or, for a workbook, its
 // records' lengths, types and fields changed, for a FoxPro table its header's counts and lengths,
 // its field descriptors and the texts of its number fields (its memo file, .fpt or .dbt, written
-// beside it whole, or, as a case of its own, changed beside the table whole); it is opened and every table loaded,
-// as an import does, and the loaded rows are walked cell by cell in the program, as the imports
-// walk them. The loading runs in this process what the program runs after the reading child (a
-// workbook's rows made from the cells the child sends, the table written), so that the
-// sanitizers watch it too. The figures per reader: cases, files read (and how many of them with
-// fewer or more rows than their seed, and, compared cell by cell with their seed, how many with a
-// cell of the seed missing, a value changed or cells added), files refused, and how the reading children ended:
-// crashed (a signal, or a sanitizer's report), hung (killed at the stall limit), capped (at the
-// memory limit). The fuzzing process itself must come through every case; an error other than
-// the readers' own stops it. Cases that crashed, hung or capped a child, and those read with
-// another number of rows than their seed or with a cell of the seed missing, are kept in the --keep folder; there each case is
-// written as running-PID.EXT while it runs, so that a case that ends this process stays behind.
+// beside it whole, or, as a case of its own, changed beside the table whole); it is opened and every table
+// loaded, as an import does, and the loaded rows are walked cell by cell in the program, as the imports walk
+// them. The loading runs in this process what the program runs after the reading child (a workbook's rows
+// made from the cells the child sends, the table written), so that the sanitizers watch it too. The figures
+// per reader: cases, files read (and how many of them with fewer or more rows than their seed, and, compared
+// cell by cell with their seed, how many with a cell of the seed missing, a value changed or cells added),
+// files refused, and how the reading children ended: crashed (a signal, or a sanitizer's report), hung
+// (killed at the stall limit), capped (at the memory limit). The fuzzing process itself must come through
+// every case; an error other than the readers' own stops it. Cases that crashed, hung or capped a child, and
+// those read with another number of rows than their seed or with a cell of the seed missing, are kept in the
+// --keep folder; there each case is written as running-PID.EXT while it runs, so that a case that ends this
+// process stays behind.
 #include "platform/import/Child.h"
 #include "platform/import/Source.h"
 
@@ -296,15 +296,16 @@ RowMap RowsOf(const QByteArray& seed, const QByteArray& mutant, const DbfLayout&
             ++mutantRow;
         if (!seedLive)
             continue;
-        const bool flags = layout.nullFlagsAt > 0 &&
-                           seed.mid(at + layout.nullFlagsAt, layout.nullFlagsWidth) !=
-                               mutant.mid(at + layout.nullFlagsAt, layout.nullFlagsWidth);
+        const bool flags =
+            layout.nullFlagsAt > 0 && seed.mid(at + layout.nullFlagsAt, layout.nullFlagsWidth) !=
+                                          mutant.mid(at + layout.nullFlagsAt, layout.nullFlagsWidth);
         map.rows[++seedRow] = {mutantLive ? mutantRow : 0, flags};
         std::vector<bool>& blank = map.blank[seedRow];
         for (const auto& [offset, width] : layout.columns) {
             const QByteArray field = mutant.mid(at + offset, width);
             blank.push_back(field != seed.mid(at + offset, width) &&
-                            std::all_of(field.begin(), field.end(), [](char c) { return c == ' ' || c == '\0' || c == '0'; }));
+                            std::all_of(field.begin(), field.end(),
+                                        [](char c) { return c == ' ' || c == '\0' || c == '0'; }));
         }
     }
     return map;
@@ -327,7 +328,8 @@ Comparison Compare(const Content& seed, const Content& read, const RowMap& map) 
         const bool blanked = blank != map.blank.end() && column >= 0 &&
                              static_cast<size_t>(column) < blank->second.size() && blank->second[column];
         if (found == read.end())
-            ++((mapped != map.rows.end() && mapped->second.second) || blanked ? c.deletedOrNulled : c.missing);
+            ++((mapped != map.rows.end() && mapped->second.second) || blanked ? c.deletedOrNulled
+                                                                              : c.missing);
         else if (found->second != value)
             ++c.changed;
     }

@@ -363,7 +363,8 @@ TEST_F(ImportTest, FoxProFieldsOfNoKnownTypeOrHiddenOtherThanTheNullFlagsRefuseT
     // flags a field to be seen.
     for (const char* field : {"RQ D(9)", "ZD L(2)", "TP G(9)", "FS B(9)", "NF 0(1)"})
         EXPECT_TRUE(refused(importtest::FoxProTable({"XH C(9)", field}, {{"1", "1"}}))) << field;
-    EXPECT_FALSE(refused(importtest::FoxProTable({"XH C(9)", "RQ D(8)", "ZD L(1)"}, {{"1", "20240506", "T"}})));
+    EXPECT_FALSE(
+        refused(importtest::FoxProTable({"XH C(9)", "RQ D(8)", "ZD L(1)"}, {{"1", "20240506", "T"}})));
 }
 
 // A number field whose text is no number keeps its text and is an error cell, so that no import
@@ -399,27 +400,26 @@ TEST_F(ImportTest, FoxProNumbersThatDoNotReadAreErrorCellsWithTheirText) {
 }
 
 // So does a date field that holds no date (a damaged digit, a month 43), a date-time of a day
-// before the first, a double that is no number and a logical field that holds no truth value; blanks, NULs and zeros are an
-// empty date, a blank or "?" an empty logical.
+// before the first, a double that is no number and a logical field that holds no truth value;
+// blanks, NULs and zeros are an empty date, a blank or "?" an empty logical.
 TEST_F(ImportTest, FoxProDatesAndLogicalsThatDoNotReadAreErrorCellsWithTheirText) {
     const QString path = Generated(QStringLiteral("dates.dbf"));
-    ASSERT_TRUE(importtest::WriteBytes(
-        path, [] {
-            // SJ, a date-time: blank but in the second record, a day before the first; FS, a
-            // double: blank (zero) but in the third, no number
-            QByteArray table = importtest::FoxProTable({"XH C(9)", "RQ D(8)", "ZD L(1)", "SJ T(8)", "FS B(8)"},
-                                                       {{"020070145", "20240506", "T"},
-                                                        {"020070146", "20..0102", "?"},
-                                                        {"020070147", "20240143", "9"},
-                                                        {"020070148", "00000000", ""},
-                                                        {"020070149", QString(8, QChar(u'\0')), "n"}});
-            constexpr int header = 32 + 5 * 32 + 1, record = 35;
-            table.replace(header + record + 19, 8, QByteArray("\xFF\xFF\xFF\xFF\0\0\0\0", 8));
-            for (int r = 0; r < 5; ++r)
-                table.replace(header + r * record + 27, 8, QByteArray(8, '\0'));
-            table.replace(header + 2 * record + 27, 8, QByteArray("\0\0\0\0\0\0\xF8\x7F", 8));
-            return table;
-        }()));
+    ASSERT_TRUE(importtest::WriteBytes(path, [] {
+        // SJ, a date-time: blank but in the second record, a day before the first; FS, a
+        // double: blank (zero) but in the third, no number
+        QByteArray table = importtest::FoxProTable({"XH C(9)", "RQ D(8)", "ZD L(1)", "SJ T(8)", "FS B(8)"},
+                                                   {{"020070145", "20240506", "T"},
+                                                    {"020070146", "20..0102", "?"},
+                                                    {"020070147", "20240143", "9"},
+                                                    {"020070148", "00000000", ""},
+                                                    {"020070149", QString(8, QChar(u'\0')), "n"}});
+        constexpr int header = 32 + 5 * 32 + 1, record = 35;
+        table.replace(header + record + 19, 8, QByteArray("\xFF\xFF\xFF\xFF\0\0\0\0", 8));
+        for (int r = 0; r < 5; ++r)
+            table.replace(header + r * record + 27, 8, QByteArray(8, '\0'));
+        table.replace(header + 2 * record + 27, 8, QByteArray("\0\0\0\0\0\0\xF8\x7F", 8));
+        return table;
+    }()));
     SourceFile file(path);
     db::Connection target;
     target.OpenFile(QStringLiteral(":memory:"));
