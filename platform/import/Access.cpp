@@ -7,7 +7,8 @@
 // libmdb complains about, whose catalogue holds an object without a name, or whose table yields
 // more rows than its header counts (a data page copied over another reads its rows twice), is
 // refused as damaged; libmdb's own words go to the log. The read ends at libmdb's first word of a
-// page beyond the end of the file, before it chases more.
+// page beyond the end of the file, before it chases more, or at a flood of complaints; the
+// blocks of properties the catalogue holds are checked before libmdb reads them.
 //
 // Access does not always keep a table's row count: it may count a row more than its pages hold.
 // Fewer rows than counted are read whole when every page the table's usage map names is in the
@@ -70,9 +71,17 @@ enum Reason : std::uint32_t {
 // take memory until the child's cap, so that a small damaged file would be called too large.
 // The child's error output goes through a stream that watches for those words: at the first, the
 // child reports the file damaged and ends. What libmdb writes still reaches the complaints.
+//
+// Any complaint refuses the file in the end. A damaged block of an object's properties makes
+// libmdb complain of each of thousands of values it cannot read, taking memory as it goes, for
+// longer than the stall limit: past kComplaintFlood bytes of complaints the child reports the
+// file damaged and ends too.
+constexpr size_t kComplaintFlood = 16 * 1024;
+
 struct ComplaintWatch {
     ChildWriter* out = nullptr;
-    std::string tail; // the end of what was written before, for words split between writes
+    std::string tail;   // the end of what was written before, for words split between writes
+    size_t written = 0; // the bytes of complaints so far
 };
 
 ssize_t WatchComplaints(void* cookie, const char* bytes, size_t size) {
@@ -87,7 +96,8 @@ ssize_t WatchComplaints(void* cookie, const char* bytes, size_t size) {
         done += static_cast<size_t>(n);
     }
     watch->tail.append(bytes, size);
-    if (watch->tail.find(kBeyondEnd) != std::string::npos) {
+    watch->written += size;
+    if (watch->tail.find(kBeyondEnd) != std::string::npos || watch->written > kComplaintFlood) {
         watch->out->Error(kDamagedData);
         watch->out->Flush(true);
         _exit(0);
@@ -281,6 +291,90 @@ bool ReadWhole(MdbTableDef* def, unsigned long long counted, unsigned long long 
     return true;
 }
 
+// Whether an object's block of properties is sound, so that libmdb, which reads it as it stands,
+// comes through it: after its four bytes of mark, a run of chunks, each a 32-bit length (its six
+// bytes of header included) and a 16-bit type. A chunk of type 0x80 lists the property names,
+// each a 16-bit length and the name; one of type 0 or 1 holds a 32-bit length and a 16-bit length
+// of a name, the name, then the properties, each a 16-bit length (its eight bytes of header
+// included), a flag, a data type, the index of its name and the 16-bit length of its value. A
+// length of nothing (which libmdb reads again and again, taking memory), or one beyond its
+// chunk, is damage; so is a name index no name answers.
+bool PropertiesSound(const unsigned char* block, size_t size) {
+    auto* bytes = const_cast<unsigned char*>(block);
+    const auto word = [bytes](size_t at) {
+        return static_cast<size_t>(mdb_get_int16(bytes, static_cast<int>(at)));
+    };
+    size_t names = 0;
+    for (size_t at = 4; at < size;) {
+        if (at + 6 > size)
+            return false;
+        const auto length =
+            static_cast<size_t>(static_cast<guint32>(mdb_get_int32(bytes, static_cast<int>(at))));
+        if (length < 6 || length > size - at)
+            return false;
+        const size_t type = word(at + 4);
+        const size_t end = at + length;
+        if (type == 0x80) {
+            for (size_t name = at + 6; name < end; ++names) {
+                if (name + 2 > end || word(name) > end - name - 2)
+                    return false;
+                name += 2 + word(name);
+            }
+        } else if (type == 0 || type == 1) {
+            if (at + 12 > end || word(at + 10) > end - at - 12)
+                return false;
+            for (size_t entry = at + 12 + word(at + 10); entry < end;) {
+                if (entry + 8 > end)
+                    return false;
+                const size_t entryLength = word(entry);
+                if (entryLength < 8 || entryLength > end - entry || word(entry + 6) > entryLength - 8 ||
+                    word(entry + 4) >= names)
+                    return false;
+                entry += entryLength;
+            }
+        }
+        at = end;
+    }
+    return true;
+}
+
+// Whether every object's block of properties in the catalogue, read before libmdb reads them, is
+// sound. The catalogue's rows are read once more after.
+bool CatalogPropertiesSound(MdbTableDef* objects) {
+    MdbHandle* mdb = objects->entry->mdb;
+    if (!mdb_read_columns(objects) || !objects->columns)
+        return false;
+    MdbColumn* props = nullptr;
+    int number = 0;
+    for (unsigned int c = 0; c < objects->columns->len && !props; ++c) {
+        auto* column = static_cast<MdbColumn*>(g_ptr_array_index(objects->columns, c));
+        if (std::strcmp(column->name, "LvProp") == 0) {
+            props = column;
+            number = static_cast<int>(c + 1);
+        }
+    }
+    if (!props)
+        return true; // libmdb reads no properties either
+    std::string bound(mdb->bind_size + 1, '\0');
+    int length = 0;
+    mdb_rewind_table(objects);
+    mdb_bind_column(objects, number, bound.data(), &length);
+    const unsigned long long limit = objects->num_rows + 1000;
+    for (unsigned long long row = 0; mdb_fetch_row(objects); ++row) {
+        if (row > limit)
+            return false;
+        if (length <= 0)
+            continue;
+        size_t size = 0;
+        void* block = mdb_ole_read_full(mdb, props, &size);
+        const bool sound = block && PropertiesSound(static_cast<const unsigned char*>(block), size);
+        g_free(block);
+        if (!sound)
+            return false;
+    }
+    return true;
+}
+
 bool IsUserTable(const MdbCatalogEntry* entry) {
     return entry->object_type == MDB_TABLE && !mdb_is_system_table(const_cast<MdbCatalogEntry*>(entry)) &&
            strncasecmp(entry->object_name, "MSys", 4) != 0;
@@ -305,6 +399,11 @@ MdbHandle* OpenInChild(const char* path, ChildWriter& out) {
     MdbTableDef* def = mdb_read_table(&objects);
     if (!def) {
         out.Error(kNoCatalog);
+        return nullptr;
+    }
+    if (!CatalogPropertiesSound(def)) {
+        mdb_free_tabledef(def);
+        out.Error(kDamagedData);
         return nullptr;
     }
     if (!mdb_read_catalog(mdb, MDB_ANY)) {

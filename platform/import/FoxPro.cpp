@@ -24,6 +24,7 @@
 #include <shapefil.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -454,11 +455,12 @@ private:
                                               static_cast<size_t>(i) * XBASE_FLDHDR_SZ;
             Field f{static_cast<char>(dbf->pachFieldType[i]), dbf->panFieldOffset[i], dbf->panFieldSize[i]};
             // A type letter no writer uses, or in Visual FoxPro's field flags a hidden field other
-            // than the null flags (its one hidden field), is a damaged descriptor: read on, the null
-            // flags' bytes would become a column and every NULL a value.
+            // than the null flags (its one hidden field) or null flags not hidden, is a damaged
+            // descriptor: read on, the null flags' bytes would become a column and every NULL a
+            // value, or a field's bytes be taken for the null flags.
             const bool hidden = m_visual && (descriptor[18] & kSystemField);
             if (f.offset < 1 || f.width < 0 || f.offset + f.width > dbf->nRecordLength ||
-                !KnownType(f.type) || (hidden && f.type != '0') || !WidthFits(f.type, f.width))
+                !KnownType(f.type) || hidden != (f.type == '0') || !WidthFits(f.type, f.width))
                 Fail(QStringLiteral("字段说明已损坏。"));
             widths += f.width;
             if (f.type == '0') { // the hidden null flags of Visual FoxPro
@@ -618,15 +620,24 @@ private:
         return type != '\0' && std::strchr("CNFDLMGPYTBIVQW0", type) != nullptr;
     }
 
-    // The binary fields of Visual FoxPro have their widths; a field of another width is a
-    // damaged field list, whose every value would read as empty.
+    // The binary fields of Visual FoxPro have their widths, and so do dates, logicals and the
+    // pointers into the memo file (ten digits, or four bytes in Visual FoxPro); a field of another
+    // width is a damaged field list, whose every value would read as empty.
     static bool WidthFits(char type, int width) {
         switch (type) {
+        case 'L':
+            return width == 1;
         case 'I':
             return width == 4;
         case 'Y':
         case 'T':
+        case 'D':
             return width == 8;
+        case 'B': // a double, or in dBase a binary memo field
+        case 'M':
+        case 'G':
+        case 'P':
+            return width == (type == 'B' ? 8 : 4) || width == 10;
         default:
             return true;
         }
@@ -659,8 +670,9 @@ private:
         }
     }
 
-    // A field's value; `unreadable` is set for a number field whose text is no number, which
-    // keeps its text.
+    // A field's value; `unreadable` is set for a number, date or logical field whose text is none,
+    // which keeps its text (a date-time with no day, its day's number), and for a double that is
+    // no number.
     static db::Variant Value(char type, const char* p, int width, TextDecoder& decode, bool* unreadable) {
         switch (type) {
         case 'C':
@@ -673,14 +685,25 @@ private:
         case 'F':
             return NumberValue(p, width, unreadable);
         case 'D': {
-            const QDate d =
-                QDate::fromString(QString::fromLatin1(p, width).trimmed(), QStringLiteral("yyyyMMdd"));
-            return d.isValid() ? db::Variant(d.toString(QStringLiteral("yyyy-MM-dd"))) : db::Variant();
+            // Blanks, NULs or zeros are an empty date; any other text must be a date, or it keeps
+            // its text, as a number field's does.
+            const QString text = ShownText(p, width);
+            if (text.isEmpty() || text == QLatin1String("00000000"))
+                return {};
+            const QDate d = QDate::fromString(text, QStringLiteral("yyyyMMdd"));
+            if (d.isValid())
+                return d.toString(QStringLiteral("yyyy-MM-dd"));
+            *unreadable = true;
+            return text;
         }
         case 'L':
             if (width < 1)
                 return {};
             switch (p[0]) {
+            case ' ':
+            case '?':
+            case '\0':
+                return {};
             case 'T':
             case 't':
             case 'Y':
@@ -692,12 +715,21 @@ private:
             case 'n':
                 return 0;
             default:
-                return {};
+                *unreadable = true;
+                return ShownText(p, 1);
             }
         case 'I':
             return width == 4 ? db::Variant(static_cast<long long>(Int32At(p))) : db::Variant();
-        case 'B':
-            return width == 8 ? db::Variant(DoubleAt(p)) : db::Variant();
+        case 'B': {
+            if (width != 8)
+                return {};
+            // No writer stores a NaN or an infinity, which the database would keep as empty.
+            const double v = DoubleAt(p);
+            if (std::isfinite(v))
+                return v;
+            *unreadable = true;
+            return QString::number(v);
+        }
         case 'Y':
             return width == 8 ? db::Variant(static_cast<double>(Int64At(p)) / 10000.0) : db::Variant();
         case 'T': {
@@ -705,29 +737,41 @@ private:
                 return {};
             const std::int32_t day = Int32At(p);
             const std::int32_t ms = Int32At(p + 4);
-            if (day <= 0) // blank
+            if ((day == 0 && ms == 0) || ShownText(p, width).isEmpty()) // blank: zeros, blanks or NULs
                 return {};
             const QDate d = QDate::fromJulianDay(day);
-            const QString text =
-                d.isValid() ? DateTimeText(d.year(), d.month(), d.day(), std::max(ms, 0)) : QString();
-            return text.isEmpty() ? db::Variant() : db::Variant(text);
+            const QString text = d.isValid() && day > 0 && ms >= 0 && ms < 86400000
+                                     ? DateTimeText(d.year(), d.month(), d.day(), ms)
+                                     : QString();
+            if (!text.isEmpty())
+                return text;
+            // No day, or a time beyond the day's end: the day's number keeps its place, as a number
+            // field's text does.
+            *unreadable = true;
+            return QString::number(day);
         }
         default: // general and binary fields (memo fields are read from the memo file)
             return {};
         }
     }
 
-    // A number field: blanks (or the NULs some writers leave) are an empty field; otherwise the
-    // text must be a number as dBase writes it (a sign, digits, a point, an exponent). Anything
-    // else keeps its text, each control character shown as "?".
-    static db::Variant NumberValue(const char* p, int width, bool* unreadable) {
+    // A field's bytes as a text, blanks and NULs about it left out, each control character shown
+    // as "?".
+    static QString ShownText(const char* p, int width) {
         QString text;
         text.reserve(width);
         for (int i = 0; i < width; ++i) {
             const auto c = static_cast<unsigned char>(p[i]);
             text += c == 0 ? QChar(u' ') : c < 0x20 || c == 0x7F ? QChar(u'?') : QChar(c);
         }
-        text = text.trimmed();
+        return text.trimmed();
+    }
+
+    // A number field: blanks (or the NULs some writers leave) are an empty field; otherwise the
+    // text must be a number as dBase writes it (a sign, digits, a point, an exponent). Anything
+    // else keeps its text, each control character shown as "?".
+    static db::Variant NumberValue(const char* p, int width, bool* unreadable) {
+        const QString text = ShownText(p, width);
         if (text.isEmpty())
             return {};
         static const QRegularExpression form(

@@ -5,18 +5,19 @@
 // Mutation fuzzing of the import readers as the program runs them: each case is a seed file
 // (.xls, .mdb or .dbf) with bytes changed, flipped, copied over, cut off or, for a workbook, its
 // records' lengths, types and fields changed, for a FoxPro table its header's counts and lengths,
-// its field descriptors and the texts of its number fields; it is opened and every table loaded,
-// as an import does, and the loaded rows are walked cell by cell in the program, as the imports
-// walk them. The loading runs in this process what the program runs after the reading child (a
-// workbook's rows made from the cells the child sends, the table written), so that the
-// sanitizers watch it too. The figures per reader: cases, files read (and how many of them with
-// fewer or more rows than their seed, and, compared cell by cell with their seed, how many with a
-// cell of the seed missing, a value changed or cells added), files refused, and how the reading children ended:
-// crashed (a signal, or a sanitizer's report), hung (killed at the stall limit), capped (at the
-// memory limit). The fuzzing process itself must come through every case; an error other than
-// the readers' own stops it. Cases that crashed, hung or capped a child, and those read with
-// another number of rows than their seed or with a cell of the seed missing, are kept in the --keep folder; there each case is
-// written as running-PID.EXT while it runs, so that a case that ends this process stays behind.
+// its field descriptors and the texts of its number fields (its memo file, .fpt or .dbt, written
+// beside it whole, or, as a case of its own, changed beside the table whole); it is opened and every table
+// loaded, as an import does, and the loaded rows are walked cell by cell in the program, as the imports walk
+// them. The loading runs in this process what the program runs after the reading child (a workbook's rows
+// made from the cells the child sends, the table written), so that the sanitizers watch it too. The figures
+// per reader: cases, files read (and how many of them with fewer or more rows than their seed, and, compared
+// cell by cell with their seed, how many with a cell of the seed missing, a value changed or cells added),
+// files refused, and how the reading children ended: crashed (a signal, or a sanitizer's report), hung
+// (killed at the stall limit), capped (at the memory limit). The fuzzing process itself must come through
+// every case; an error other than the readers' own stops it. Cases that crashed, hung or capped a child, and
+// those read with another number of rows than their seed or with a cell of the seed missing, are kept in the
+// --keep folder; there each case is written as running-PID.EXT while it runs, so that a case that ends this
+// process stays behind.
 #include "platform/import/Child.h"
 #include "platform/import/Source.h"
 
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -44,6 +46,10 @@ struct Figures {
     // Mutated files read, compared cell by cell with their seed: with a cell of the seed missing
     // (read short), with a value changed, with cells the seed does not have.
     unsigned long long cellsMissing = 0, valuesChanged = 0, cellsAdded = 0;
+    // FoxPro tables read without cells the change marked deleted, null or blank, none else missing.
+    unsigned long long deletedOrNulled = 0;
+    // FoxPro cases whose memo file was changed, the table whole.
+    unsigned long long memoCases = 0;
 };
 
 // The children's reports that reached the log since the last look: a sanitizer's among them.
@@ -84,6 +90,8 @@ std::vector<qsizetype> RecordsOf(const QByteArray& file) {
 struct DbfLayout {
     int headerLength = 0, recordLength = 0, records = 0;
     std::vector<qsizetype> descriptors;
+    int nullFlagsAt = -1, nullFlagsWidth = 0; // in a record: Visual FoxPro's null flags, if any
+    std::vector<std::pair<int, int>> columns; // in a record: each column's offset and width
     bool Valid() const { return headerLength > 32 && recordLength > 0; }
 };
 
@@ -97,6 +105,17 @@ DbfLayout DbfLayoutOf(const QByteArray& file) {
     for (qsizetype at = 32; at + 32 <= file.size() && at + 32 <= layout.headerLength && file[at] != '\x0D';
          at += 32)
         layout.descriptors.push_back(at);
+    int offset = 1;
+    for (const qsizetype at : layout.descriptors) {
+        const int width = static_cast<unsigned char>(file[at + 16]);
+        if (file[at + 11] == '0') {
+            layout.nullFlagsAt = offset;
+            layout.nullFlagsWidth = width;
+        } else {
+            layout.columns.emplace_back(offset, width);
+        }
+        offset += width;
+    }
     return layout;
 }
 
@@ -247,21 +266,83 @@ QByteArray Mutate(const QByteArray& seed, const std::vector<qsizetype>& records,
 // (a table's name is a value like any other), its row and its column.
 using Content = std::map<std::tuple<int, long long, int>, QString>;
 
-// How a file read compares with its seed, cell by cell.
+// How a file read compares with its seed, cell by cell. Cells missing because the change marked
+// their record deleted, set their null flag or made their field blank in a FoxPro table are
+// counted apart: such a table is read as it stands.
 struct Comparison {
-    long long missing = 0, changed = 0, added = 0;
+    long long missing = 0, changed = 0, added = 0, deletedOrNulled = 0;
 };
-Comparison Compare(const Content& seed, const Content& read) {
+
+// For a FoxPro table changed in its records only: each of the seed's rows, by its number, mapped
+// to the mutant's row (0: its record is marked deleted in the mutant), and whether its null
+// flags changed; the columns the change made blank (blanks, NULs or zeros: an empty field, a
+// date of zeros, a memo pointer to no block), by the seed's row. Empty when the header or the length changed.
+struct RowMap {
+    std::map<long long, std::pair<long long, bool>> rows;
+    std::map<long long, std::vector<bool>> blank;
+};
+RowMap RowsOf(const QByteArray& seed, const QByteArray& mutant, const DbfLayout& layout) {
+    RowMap map;
+    if (!layout.Valid() || seed.size() != mutant.size() ||
+        seed.left(layout.headerLength) != mutant.left(layout.headerLength))
+        return map;
+    long long seedRow = 0, mutantRow = 0;
+    for (int r = 0; r < layout.records; ++r) {
+        const qsizetype at = layout.headerLength + static_cast<qsizetype>(r) * layout.recordLength;
+        if (at + layout.recordLength > seed.size())
+            break;
+        const bool seedLive = seed[at] == ' ', mutantLive = mutant[at] == ' ';
+        if (mutantLive)
+            ++mutantRow;
+        if (!seedLive)
+            continue;
+        const bool flags =
+            layout.nullFlagsAt > 0 && seed.mid(at + layout.nullFlagsAt, layout.nullFlagsWidth) !=
+                                          mutant.mid(at + layout.nullFlagsAt, layout.nullFlagsWidth);
+        map.rows[++seedRow] = {mutantLive ? mutantRow : 0, flags};
+        std::vector<bool>& blank = map.blank[seedRow];
+        for (const auto& [offset, width] : layout.columns) {
+            const QByteArray field = mutant.mid(at + offset, width);
+            blank.push_back(field != seed.mid(at + offset, width) &&
+                            std::all_of(field.begin(), field.end(),
+                                        [](char c) { return c == ' ' || c == '\0' || c == '0'; }));
+        }
+    }
+    return map;
+}
+
+Comparison Compare(const Content& seed, const Content& read, const RowMap& map) {
     Comparison c;
     for (const auto& [at, value] : seed) {
-        const auto found = read.find(at);
+        auto [table, row, column] = at;
+        const auto mapped = map.rows.find(row);
+        if (mapped != map.rows.end()) {
+            if (mapped->second.first == 0) { // its record marked deleted
+                ++c.deletedOrNulled;
+                continue;
+            }
+            row = mapped->second.first;
+        }
+        const auto found = read.find({table, row, column});
+        const auto blank = map.blank.find(std::get<1>(at));
+        const bool blanked = blank != map.blank.end() && column >= 0 &&
+                             static_cast<size_t>(column) < blank->second.size() && blank->second[column];
         if (found == read.end())
-            ++c.missing;
+            ++((mapped != map.rows.end() && mapped->second.second) || blanked ? c.deletedOrNulled
+                                                                              : c.missing);
         else if (found->second != value)
             ++c.changed;
     }
-    for (const auto& entry : read)
-        c.added += seed.count(entry.first) == 0 ? 1 : 0;
+    std::map<long long, long long> back; // the mutant's row → the seed's
+    for (const auto& [seedRow, to] : map.rows)
+        if (to.first > 0)
+            back[to.first] = seedRow;
+    for (const auto& [at, value] : read) {
+        auto [table, row, column] = at;
+        if (const auto b = back.find(row); b != back.end())
+            row = b->second;
+        c.added += seed.count({table, row, column}) == 0 ? 1 : 0;
+    }
     return c;
 }
 
@@ -366,6 +447,8 @@ int main(int argc, char** argv) {
     struct Seed {
         QString suffix;
         QByteArray bytes;
+        QString memoSuffix; // a FoxPro table's memo file beside it: "fpt" or "dbt", or none
+        QByteArray memo;
         std::vector<qsizetype> records;
         long long rows = 0;
         DbfLayout dbf;
@@ -378,7 +461,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
             return 1;
         }
-        Seed s{QFileInfo(path).suffix().toLower(), f.readAll(), {}, 0, {}, {}};
+        Seed s{QFileInfo(path).suffix().toLower(), f.readAll(), {}, {}, {}, 0, {}, {}};
+        for (const char* memoSuffix : {"fpt", "dbt", "FPT", "DBT"}) {
+            QFile m(path.chopped(3) + QLatin1String(memoSuffix));
+            if (s.suffix == QLatin1String("dbf") && s.memoSuffix.isEmpty() && m.open(QIODevice::ReadOnly)) {
+                s.memoSuffix = QString::fromLatin1(memoSuffix).toLower();
+                s.memo = m.readAll();
+            }
+        }
         if (s.suffix == QLatin1String("xls"))
             s.records = RecordsOf(s.bytes);
         if (s.suffix == QLatin1String("dbf"))
@@ -397,22 +487,30 @@ int main(int argc, char** argv) {
     timer.start();
     while (timer.elapsed() < static_cast<qint64>(seconds) * 1000) {
         const Seed& seed = loaded[random() % loaded.size()];
-        const QByteArray variant = Mutate(seed.bytes, seed.records, seed.dbf, random);
+        // A table with a memo file: now and then the memo file is changed and the table kept.
+        const bool memoCase = !seed.memo.isEmpty() && random() % 4 == 0;
+        const QByteArray variant = memoCase ? seed.bytes : Mutate(seed.bytes, seed.records, seed.dbf, random);
+        const QByteArray memo = memoCase ? Mutate(seed.memo, {}, {}, random) : seed.memo;
         const QString path = keep.isEmpty() ? dir.filePath(QStringLiteral("case.") + seed.suffix)
                                             : QStringLiteral("%1/running-%2.%3")
                                                   .arg(keep)
                                                   .arg(QCoreApplication::applicationPid())
                                                   .arg(seed.suffix);
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(variant) != variant.size())
-            return 1;
-        out.close();
+        const QString memoPath = seed.memoSuffix.isEmpty() ? QString() : path.chopped(3) + seed.memoSuffix;
+        for (const auto& [file, bytes] : {std::pair{path, variant}, std::pair{memoPath, memo}}) {
+            if (file.isEmpty())
+                continue;
+            QFile out(file);
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+                return 1;
+        }
         const importsrc::ChildCounts before = importsrc::CountsOfChildren();
         g_sanitizerSeen = false;
         Content content;
         const std::optional<long long> rows = TryEverything(path, content);
         const bool read = rows.has_value();
-        const Comparison cells = read ? Compare(seed.content, content) : Comparison{};
+        const Comparison cells =
+            read ? Compare(seed.content, content, RowsOf(seed.bytes, variant, seed.dbf)) : Comparison{};
         const importsrc::ChildCounts after = importsrc::CountsOfChildren();
         Figures& f = figures[seed.suffix];
         ++f.cases;
@@ -424,6 +522,8 @@ int main(int argc, char** argv) {
         f.cellsMissing += cells.missing > 0 ? 1 : 0;
         f.valuesChanged += cells.changed > 0 ? 1 : 0;
         f.cellsAdded += cells.added > 0 ? 1 : 0;
+        f.deletedOrNulled += cells.deletedOrNulled > 0 && cells.missing == 0 ? 1 : 0;
+        f.memoCases += memoCase ? 1 : 0;
         const char* kept = !read || *rows == seed.rows ? nullptr : *rows < seed.rows ? "fewer" : "more";
         if (cells.missing > 0)
             kept = "short";
@@ -443,14 +543,20 @@ int main(int argc, char** argv) {
             ++f.capped;
             kept = "cap";
         }
-        if (kept && !keep.isEmpty())
-            QFile::copy(path, QStringLiteral("%1/%2-%3-%4.%5")
-                                  .arg(keep, QLatin1String(kept))
-                                  .arg(QCoreApplication::applicationPid())
-                                  .arg(f.cases)
-                                  .arg(seed.suffix));
-        if (!keep.isEmpty())
+        if (kept && !keep.isEmpty()) {
+            const QString name = QStringLiteral("%1/%2-%3-%4.")
+                                     .arg(keep, QLatin1String(kept))
+                                     .arg(QCoreApplication::applicationPid())
+                                     .arg(f.cases);
+            QFile::copy(path, name + seed.suffix);
+            if (!memoPath.isEmpty())
+                QFile::copy(memoPath, name + seed.memoSuffix);
+        }
+        if (!keep.isEmpty()) {
             QFile::remove(path);
+            if (!memoPath.isEmpty())
+                QFile::remove(memoPath);
+        }
     }
     if (g_strayErrorCells > 0)
         std::printf("error cells outside their tables: %llu\n", g_strayErrorCells);
@@ -458,10 +564,11 @@ int main(int argc, char** argv) {
         std::printf(
             "%s: %llu cases in %d s, %llu read (%llu with fewer rows than their seed, %llu with more; "
             "cell by cell: %llu with a cell of the seed missing, %llu with a value changed, %llu with "
-            "cells added), %llu refused; children crashed %llu (sanitizer reports %llu), hung %llu, "
-            "capped %llu\n",
+            "cells added; %llu without cells the change marked deleted, null or blank), %llu "
+            "refused; children crashed %llu (sanitizer reports %llu), hung %llu, capped %llu; %llu "
+            "cases of a changed memo file\n",
             qPrintable(suffix), f.cases, seconds, f.read, f.fewerRows, f.moreRows, f.cellsMissing,
-            f.valuesChanged, f.cellsAdded, f.refused, f.crashed,
-            f.sanitizer, f.hung, f.capped);
+            f.valuesChanged, f.cellsAdded, f.deletedOrNulled, f.refused, f.crashed, f.sanitizer, f.hung,
+            f.capped, f.memoCases);
     return 0;
 }

@@ -409,4 +409,34 @@ TEST(DamagedAccess, APagePointerBeyondTheEndIsDamageFoundAtOnce) {
     }
 }
 
+// The block of an object's properties (on the long-value pages of testV1997.mdb) damaged one byte
+// at a time: a chunk's length raised past the block, a chunk's or a property's length made
+// nothing, an index past the names. libmdb would read such a block for ever, complaining of each
+// value or taking memory; the file is refused at once by the child.
+TEST(DamagedAccess, ADamagedBlockOfPropertiesIsRefusedAtOnce) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray seed = importtest::ReadBytes(importtest::AccessFile(QStringLiteral("testV1997.mdb")));
+    struct Change {
+        qsizetype at;
+        char was, now;
+    };
+    for (const Change& change : {Change{46 * 2048 + 1539, 0x00, 0x40}, Change{49 * 2048 + 536, 0x6C, 0x00},
+                                 Change{49 * 2048 + 518, 0x09, 0x00}, Change{49 * 2048 + 863, 0x00, 0x68}}) {
+        SCOPED_TRACE(change.at);
+        ASSERT_EQ(seed[change.at], change.was);
+        QByteArray damaged = seed;
+        damaged[change.at] = change.now;
+        const QString path = dir.filePath(QStringLiteral("props.mdb"));
+        ASSERT_TRUE(importtest::WriteBytes(path, damaged));
+        const importsrc::ChildCounts before = importsrc::CountsOfChildren();
+        EXPECT_EQ(AccessRefusal(path),
+                  QStringLiteral("无法读取Access数据库“%1”：文件已损坏，表中的数据读不出来。")
+                      .arg(path)
+                      .toStdString());
+        EXPECT_EQ(UnfinishedSince(before), (std::vector<unsigned long long>{1, 0, 0, 0}))
+            << "reported by the child";
+    }
+}
+
 } // namespace

@@ -361,6 +361,12 @@ TEST_F(ImportTest, FoxProFieldsOfNoKnownTypeOrHiddenOtherThanTheNullFlagsRefuseT
     dbase[32 + 18] = '\x01';
     EXPECT_FALSE(refused(dbase));
     EXPECT_TRUE(refused(importtest::FoxProTable({"XH C(9)", "P1 X(5)"}, {{"1", "70"}})));
+    // Nor has a date, a logical or a general field a width of its own choosing, nor are the null
+    // flags a field to be seen.
+    for (const char* field : {"RQ D(9)", "ZD L(2)", "TP G(9)", "FS B(9)", "NF 0(1)"})
+        EXPECT_TRUE(refused(importtest::FoxProTable({"XH C(9)", field}, {{"1", "1"}}))) << field;
+    EXPECT_FALSE(
+        refused(importtest::FoxProTable({"XH C(9)", "RQ D(8)", "ZD L(1)"}, {{"1", "20240506", "T"}})));
 }
 
 // A number field whose text is no number keeps its text and is an error cell, so that no import
@@ -393,6 +399,41 @@ TEST_F(ImportTest, FoxProNumbersThatDoNotReadAreErrorCellsWithTheirText) {
     } catch (const db::DbError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("无法读取FoxPro表“%1”：字段说明已损坏。").arg(path));
     }
+}
+
+// So does a date field that holds no date (a damaged digit, a month 43), a date-time of a day
+// before the first, a double that is no number and a logical field that holds no truth value;
+// blanks, NULs and zeros are an empty date, a blank or "?" an empty logical.
+TEST_F(ImportTest, FoxProDatesAndLogicalsThatDoNotReadAreErrorCellsWithTheirText) {
+    const QString path = Generated(QStringLiteral("dates.dbf"));
+    ASSERT_TRUE(importtest::WriteBytes(path, [] {
+        // SJ, a date-time: blank but in the second record, a day before the first; FS, a
+        // double: blank (zero) but in the third, no number
+        QByteArray table = importtest::FoxProTable({"XH C(9)", "RQ D(8)", "ZD L(1)", "SJ T(8)", "FS B(8)"},
+                                                   {{"020070145", "20240506", "T"},
+                                                    {"020070146", "20..0102", "?"},
+                                                    {"020070147", "20240143", "9"},
+                                                    {"020070148", "00000000", ""},
+                                                    {"020070149", QString(8, QChar(u'\0')), "n"}});
+        constexpr int header = 32 + 5 * 32 + 1, record = 35;
+        table.replace(header + record + 19, 8, QByteArray("\xFF\xFF\xFF\xFF\0\0\0\0", 8));
+        for (int r = 0; r < 5; ++r)
+            table.replace(header + r * record + 27, 8, QByteArray(8, '\0'));
+        table.replace(header + 2 * record + 27, 8, QByteArray("\0\0\0\0\0\0\xF8\x7F", 8));
+        return table;
+    }()));
+    SourceFile file(path);
+    db::Connection target;
+    target.OpenFile(QStringLiteral(":memory:"));
+    file.Load(QStringLiteral("dates.dbf"), target);
+    const std::vector<QStringList> rows = Rows(target.Execute(QStringLiteral("SELECT * FROM [dates.dbf]")));
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].join(u','), QStringLiteral("020070145,2024-05-06,1,<null>,0"));
+    EXPECT_EQ(rows[1].join(u','), QStringLiteral("020070146,20..0102,<null>,-1,0"));
+    EXPECT_EQ(rows[2].join(u','), QStringLiteral("020070147,20240143,9,<null>,nan"));
+    EXPECT_EQ(rows[3].join(u','), QStringLiteral("020070148,<null>,<null>,<null>,0"));
+    EXPECT_EQ(rows[4].join(u','), QStringLiteral("020070149,<null>,0,<null>,0"));
+    EXPECT_EQ(file.LoadedErrorCells(), (importsrc::ErrorCells{{2, 1}, {2, 3}, {3, 1}, {3, 2}, {3, 4}}));
 }
 
 // The header's record count agrees with the file's size (header, records and at most the
