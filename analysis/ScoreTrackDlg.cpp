@@ -464,16 +464,5 @@ void CScoreTrackDlg::OnSaveChart() {
                                  : m_strGrade + m_strSubject +
                                        QStringLiteral("%1班").arg(m_nClass, 2, 10, QLatin1Char('0')) +
                                        m_cbTarget->currentText() + QStringLiteral(".bmp");
-    const QString path = ui::GetSaveFileName(this, QStringLiteral("位图文件 (*.bmp)|*.bmp||"), proposed);
-    if (path.isEmpty())
-        return;
-    int error = 0;
-    if (!SaveBitmapToFile(picture, path, picture.depth(), &error)) {
-        const QString reason = ui::WriteFailureReason(path, error);
-        qCWarning(vlog::ui) << "chart not saved to" << path << reason;
-        QString text = QStringLiteral("对不起，图片保存失败！");
-        if (!reason.isEmpty())
-            text += QStringLiteral("\n“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
-        ui::MessageBox(this, text, reports::MessageCaption(), ui::MB_OK | ui::MB_ICONERROR);
-    }
+    reports::SaveChartPicture(this, picture, proposed, QStringLiteral("对不起，图片保存失败！"));
 }

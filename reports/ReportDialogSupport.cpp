@@ -3,13 +3,17 @@
 #include "controls/grid/GridCtrl.h"
 #include "data/AppContext.h"
 #include "platform/db/DbError.h"
+#include "platform/gdi/BitmapWriter.h"
 #include "platform/log/Log.h"
 #include "platform/text/NumberText.h"
 
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "reports/ReportQueries.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -237,6 +241,22 @@ void ShowOldTotalsMark(QWidget* dialog, bool oldTotals) {
     else if (!marked && oldTotals)
         caption += mark;
     dialog->setWindowTitle(caption);
+}
+
+void SaveChartPicture(QWidget* parent, const QImage& picture, const QString& proposedName,
+                      const QString& failure) {
+    const QString path = ui::GetSaveFileName(parent, QStringLiteral("位图文件 (*.bmp)|*.bmp||"), proposedName);
+    if (path.isEmpty())
+        return;
+    int error = 0;
+    if (SaveBitmapToFile(picture, path, picture.depth(), &error))
+        return;
+    const QString reason = ui::WriteFailureReason(path, error);
+    qCWarning(vlog::ui) << "chart not saved to" << path << reason;
+    QString text = failure;
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
+    ui::MessageBox(parent, text, MessageCaption(), ui::MB_OK | ui::MB_ICONERROR);
 }
 
 } // namespace reports

@@ -19,6 +19,9 @@ class DbError;
 class QLineEdit;
 class QWidget;
 
+class QImage;
+class QWidget;
+
 namespace reports {
 
 // The grid's text-format flags of an alignment: 0x24, 0x25 or 0x26 (vertically centred, single
@@ -76,5 +79,10 @@ bool ReadFloatEdit(QWidget* parent, const QLineEdit* edit, float& value);
 QString FloatEditText(float value);
 
 using ui::CWaitCursor;
+
+// 保存图像 of a chart: `picture` saved as a bitmap file the user names (`proposedName` offered),
+// whole or not at all; a failure says `failure` with the file and the reason.
+void SaveChartPicture(QWidget* parent, const QImage& picture, const QString& proposedName,
+                      const QString& failure);
 
 } // namespace reports

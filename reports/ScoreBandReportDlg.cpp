@@ -503,19 +503,8 @@ void CScoreBandReportDlg::OnPrint() {
 
 void CScoreBandReportDlg::SaveBitmap() {
     const QImage picture = m_chart->grab().toImage();
-    const QString path = ui::GetSaveFileName(this, QStringLiteral("位图文件 (*.bmp)|*.bmp||"),
-                                             m_strClass.trimmed() + m_strSubject + QStringLiteral(".bmp"));
-    if (path.isEmpty())
-        return;
-    int error = 0;
-    if (!SaveBitmapToFile(picture, path, picture.depth(), &error)) {
-        const QString reason = ui::WriteFailureReason(path, error);
-        qCWarning(vlog::ui) << "chart not saved to" << path << reason;
-        QString text = QStringLiteral("对不起，图像保存失败！");
-        if (!reason.isEmpty())
-            text += QStringLiteral("\n“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
-        ui::MessageBox(this, text, reports::MessageCaption(), ui::MB_OK | ui::MB_ICONERROR);
-    }
+    reports::SaveChartPicture(this, picture, m_strClass.trimmed() + m_strSubject + QStringLiteral(".bmp"),
+                              QStringLiteral("对不起，图像保存失败！"));
 }
 
 void CScoreBandReportDlg::OnExportSpreadsheet() {
