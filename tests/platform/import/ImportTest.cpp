@@ -150,6 +150,18 @@ TEST_F(ImportTest, AccessCompressedUnicodeAndTheLargeTables) {
                            "max(RS_AGENTE) || min(RS_AGENTE) FROM Table1"));
         EXPECT_EQ(Row(sums).join(u','), QStringLiteral("512,510,1563456,510,abcabc"));
     }
+    // A wide table (74 columns) of a project file, its long texts whole, as mdb-export reads it.
+    for (const char* name : {"test2V1997.mdb", "test2V2000.mdb"}) {
+        SCOPED_TRACE(name);
+        const QString path = importtest::AccessFile(QString::fromLatin1(name));
+        EXPECT_EQ(SourceFile(path).Tables(), QStringList{QStringLiteral("MSP_PROJECTS")});
+        Load(path, QStringLiteral("MSP_PROJECTS"));
+        const db::Recordset project = conn->Execute(
+            QStringLiteral("SELECT count(*), PROJ_NAME, length(PROJ_PROP_AUTHOR), substr(PROJ_PROP_AUTHOR, -20) "
+                           "FROM MSP_PROJECTS"));
+        EXPECT_EQ(Row(project).join(u','), QStringLiteral("1,Project1,348,lkfslkd jflksjadf as"));
+        EXPECT_EQ(conn->Execute(QStringLiteral("SELECT * FROM MSP_PROJECTS")).FieldCount(), 74);
+    }
 }
 
 // Jet 3 files carry no code page: their text is read as code page 936.
