@@ -200,26 +200,29 @@ void TakeSubjectOutOfTotals(db::Connection& connection, int subjectNo, Unrecorde
     }
 }
 
-std::vector<int> TotalsLostSubject(db::Connection& connection, int examId) {
-    std::vector<int> lost;
-    if (!HasLostTable(connection))
-        return lost;
+namespace {
+
+// The totals of an exam listed in a table of marks (tavrinSumState, tavrinSumLost), in order; none
+// in a file made before the table.
+std::vector<int> MarkedTotals(db::Connection& connection, const QString& table, int examId) {
+    std::vector<int> marked;
+    if (!HasTable(connection, table))
+        return marked;
     for (db::Recordset rs = connection.Execute(
-             QStringLiteral("SELECT sumno FROM tavrinSumLost WHERE id=? ORDER BY sumno"), examId);
+             QStringLiteral("SELECT sumno FROM %1 WHERE id=? ORDER BY sumno").arg(table), examId);
          !rs.IsEOF(); rs.MoveNext())
-        lost.push_back(rs.Field(0).ToInt());
-    return lost;
+        marked.push_back(rs.Field(0).ToInt());
+    return marked;
+}
+
+} // namespace
+
+std::vector<int> TotalsLostSubject(db::Connection& connection, int examId) {
+    return MarkedTotals(connection, QStringLiteral("tavrinSumLost"), examId);
 }
 
 std::vector<int> StaleTotals(db::Connection& connection, int examId) {
-    std::vector<int> stale;
-    if (!HasStateTable(connection))
-        return stale;
-    for (db::Recordset rs = connection.Execute(
-             QStringLiteral("SELECT sumno FROM tavrinSumState WHERE id=? ORDER BY sumno"), examId);
-         !rs.IsEOF(); rs.MoveNext())
-        stale.push_back(rs.Field(0).ToInt());
-    return stale;
+    return MarkedTotals(connection, QStringLiteral("tavrinSumState"), examId);
 }
 
 } // namespace data

@@ -76,13 +76,24 @@ double Median(const std::function<void()>& prepare, const std::function<void()>&
     return times[times.size() / 2];
 }
 
-// Inserts the source's rows (first three columns: number, name, class) with one statement.
-void BareInsert(db::Connection& conn, db::Recordset& rows, const QString& grade) {
-    sqlite3* db = conn.Handle();
+// The one statement both bare inserts use, in a transaction of its own.
+sqlite3_stmt* BeginBareInsert(sqlite3* db) {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO tavrinName(grade,studentid,name,class) VALUES(?,?,?,?)", -1, &insert,
                        nullptr);
+    return insert;
+}
+
+void EndBareInsert(sqlite3* db, sqlite3_stmt* insert) {
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// Inserts the source's rows (first three columns: number, name, class) with one statement.
+void BareInsert(db::Connection& conn, db::Recordset& rows, const QString& grade) {
+    sqlite3* db = conn.Handle();
+    sqlite3_stmt* insert = BeginBareInsert(db);
     const QByteArray gradeText = grade.toUtf8();
     for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
         const QByteArray id = rows.Field(0).ToString().toUtf8();
@@ -94,8 +105,7 @@ void BareInsert(db::Connection& conn, db::Recordset& rows, const QString& grade)
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }
-    sqlite3_finalize(insert);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    EndBareInsert(db, insert);
 }
 
 // The least a workbook's import can cost: the file read into its cells in this process by the
@@ -111,10 +121,7 @@ void BareReadInsert(db::Connection& conn, const QString& path, const QString& gr
     if (book.problem != importsrc::biff::Problem::None || book.sheets.empty())
         throw std::runtime_error("the workbook is not read");
     sqlite3* db = conn.Handle();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO tavrinName(grade,studentid,name,class) VALUES(?,?,?,?)", -1, &insert,
-                       nullptr);
+    sqlite3_stmt* insert = BeginBareInsert(db);
     const QByteArray gradeText = grade.toUtf8();
     const std::vector<importsrc::biff::Cell>& cells = book.sheets[0].cells;
     for (size_t at = 0; at < cells.size();) {
@@ -137,8 +144,7 @@ void BareReadInsert(db::Connection& conn, const QString& path, const QString& gr
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }
-    sqlite3_finalize(insert);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    EndBareInsert(db, insert);
 }
 
 int Bench(int rows) {
