@@ -69,7 +69,7 @@ QString Bytes(const QByteArray& bytes) {
 TEST_F(FoxProText, RealTablesReadAsTheReferenceReaderReadsThem) {
     // A web system's UTF-8 export without a mark, and a dBase III table whose memo texts are in
     // its .dbt.
-    for (const char* name : {"student-utf8.dbf", "coaches.dbf"}) {
+    for (const char* name : {"student-utf8.dbf", "coaches.dbf", "lo-roster.dbf"}) {
         SCOPED_TRACE(name);
         const QString path = importtest::FoxProFile(QString::fromLatin1(name));
         const std::vector<importtest::ExpectedTable> expected =
