@@ -95,6 +95,24 @@ if [ "$(id -u)" -ne 0 ] || [ ${#as_user[@]} -gt 0 ]; then
         '[ $rc -eq 0 ] && grep -q "^install -y -qq --no-install-recommends cmake libshp-dev$" "$stand/apt.log"'
 fi
 
+# A build tree that this user cannot write (built as root, say) is named, with whose it is and
+# what to do, before anything is built. As root the script runs as nobody over root's tree.
+if [ "$(id -u)" -ne 0 ] || [ ${#as_user[@]} -gt 0 ]; then
+    chmod 755 "$tmp"
+    mkdir -p "$tmp/clone/scripts" "$tmp/clone/build/Testing"
+    cp "$root/scripts/build" "$tmp/clone/scripts/build"
+    chmod -R a+rX "$tmp/clone"
+    [ "$(id -u)" -ne 0 ] && chmod 555 "$tmp/clone/build/Testing"
+    "${as_user[@]}" env -i PATH="$PATH" "$(command -v bash)" "$tmp/clone/scripts/build" \
+        </dev/null >"$tmp/out" 2>"$tmp/err"
+    rc=$?
+    expect "a build tree this user cannot write is named before building" \
+        '[ $rc -ne 0 ] && grep -q "was built by $(stat -c %U "$tmp/clone/build/Testing"), and .* cannot write it" "$tmp/err" &&
+         grep -q "chown -R" "$tmp/err" && [ ! -e "$tmp/clone/build/configure.log" ] &&
+         [ ! -e "$tmp/clone/build/build.log" ]'
+    chmod -R u+w "$tmp/clone"
+fi
+
 # The data folder: $VELTORA_HOME, else $XDG_DATA_HOME/Veltora, else ~/.local/share/Veltora; made
 # at the first start with the shipped database (a stand-in mkdb copies a database in rollback
 # mode, as the real one writes it), or with the school the build's folder holds (a database the
@@ -178,5 +196,51 @@ rc=$?
 expect "a second school in the build's folder is left there, and named" \
     '[ $rc -eq 0 ] && cmp -s "$tmp/shipped.mdb" "$tmp/fresh/Veltora/veltora.mdb" &&
      cmp -s "$tmp/school.mdb" "$build/bin/veltora.mdb" && grep -q "holds a school too" "$tmp/err"'
+
+# A school kept as the twin veltora.md_ (the program renames a lone twin into place), alone or
+# beside the shipped file the build wrote, is carried over under the database's name, once.
+rm -r "$tmp/fresh/Veltora"
+cp "$tmp/shipped.mdb" "$build/bin/veltora.mdb"
+cp "$tmp/school.mdb" "$build/bin/veltora.md_"
+data_folder "$tmp/home" "$tmp/fresh" ""
+rc=$?
+expect "a used twin is carried over under the database's name, and set aside" \
+    '[ $rc -eq 0 ] && cmp -s "$tmp/school.mdb" "$tmp/fresh/Veltora/veltora.mdb" &&
+     [ ! -e "$build/bin/veltora.md_" ] && cmp -s "$tmp/school.mdb" "$build/bin/veltora.md_.carried-over" &&
+     cmp -s "$tmp/shipped.mdb" "$build/bin/veltora.mdb" && [ "$(ls -A "$tmp/fresh/Veltora")" = veltora.mdb ]'
+# Both names used: neither is chosen, both are named, nothing is made.
+rm -r "$tmp/fresh/Veltora"
+cp "$tmp/school.mdb" "$build/bin/veltora.mdb"
+cp "$tmp/school.mdb" "$build/bin/veltora.md_"
+data_folder "$tmp/home" "$tmp/fresh" ""
+rc=$?
+expect "a used file and a used twin: nothing is copied and both are named" \
+    '[ $rc -ne 0 ] && [ ! -s "$tmp/out" ] && [ ! -e "$tmp/fresh/Veltora" ] &&
+     grep -q "$build/bin/veltora.mdb and $build/bin/veltora.md_" "$tmp/err" &&
+     cmp -s "$tmp/school.mdb" "$build/bin/veltora.mdb" && cmp -s "$tmp/school.mdb" "$build/bin/veltora.md_"'
+rm "$build/bin/veltora.md_"
+
+# Two ./run started at once: the other start carries the school over while this one copies it
+# (a cp on the PATH does what the other start does, before or after it sets the file aside).
+race=$tmp/race
+mkdir "$race"
+for step in copied "copied and set aside"; do
+    rm -rf "$tmp/fresh/Veltora"
+    cp "$tmp/school.mdb" "$build/bin/veltora.mdb"
+    rm -f "$build/bin/veltora.mdb.carried-over"
+    {
+        printf '%s\n' '#!/bin/bash' "$(command -v cp)"' "$@" || exit' 'src=${@: -2:1}'
+        printf '%s\n' "$(command -v cp)"' "$src" '"'$tmp/fresh/Veltora/veltora.mdb'"
+        [ "$step" = copied ] || printf '%s\n' "$(command -v mv)"' "$src" "$src.carried-over"'
+    } >"$race/cp"
+    chmod 755 "$race/cp"
+    PATH="$race:$PATH" data_folder "$tmp/home" "$tmp/fresh" ""
+    rc=$?
+    expect "a start that lost the race ($step) says the other start carried the school over" \
+        '[ $rc -eq 0 ] && [ "$(cat "$tmp/out")" = "$tmp/fresh/Veltora" ] &&
+         grep -q "by another start of ./run" "$tmp/err" && ! grep -q "left where it is" "$tmp/err" &&
+         cmp -s "$tmp/school.mdb" "$tmp/fresh/Veltora/veltora.mdb" &&
+         [ "$(ls -A "$tmp/fresh/Veltora")" = veltora.mdb ]'
+done
 
 exit $failed

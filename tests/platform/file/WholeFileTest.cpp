@@ -63,6 +63,10 @@ TEST(WholeFile, ADiskFillingAtAnyPointLeavesTheEarlierFileAsItWas) {
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
+    // A disk that fills, or a size limit, on a file the user may write reads as such to the user.
+    EXPECT_EQ(ui::WriteFailureReason(path, ENOSPC), QStringLiteral("磁盘已满。"));
+    EXPECT_EQ(ui::WriteFailureReason(path, EFBIG), QStringLiteral("文件超出了允许写入的大小。"));
+
     // A file marked read-only is kept (root may write it anyway).
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0440), 0);
     if (::geteuid() != 0) {
@@ -72,9 +76,6 @@ TEST(WholeFile, ADiskFillingAtAnyPointLeavesTheEarlierFileAsItWas) {
         EXPECT_EQ(ui::WriteFailureReason(path, error), QStringLiteral("文件是只读的。"));
         EXPECT_EQ(other_process::Bytes(path), bytes);
     }
-    // A disk that fills reads as such to the user.
-    EXPECT_EQ(ui::WriteFailureReason(path, ENOSPC), QStringLiteral("磁盘已满。"));
-    EXPECT_EQ(ui::WriteFailureReason(path, EFBIG), QStringLiteral("文件超出了允许写入的大小。"));
 }
 
 TEST(WholeFile, DevicesPipesAndFoldersAreRefusedWithoutBeingOpened) {
