@@ -106,8 +106,8 @@ if [ "$(id -u)" -ne 0 ] || [ ${#as_user[@]} -gt 0 ]; then
     "${as_user[@]}" env -i PATH="$PATH" "$(command -v bash)" "$tmp/clone/scripts/build" \
         </dev/null >"$tmp/out" 2>"$tmp/err"
     rc=$?
-    expect "a build tree this user cannot write is named before building" \
-        '[ $rc -ne 0 ] && grep -q "was built by $(stat -c %U "$tmp/clone/build/Testing"), and .* cannot write it" "$tmp/err" &&
+    expect "a build tree this user cannot write is named in one line before building" \
+        '[ $rc -ne 0 ] && [ "$(wc -l <"$tmp/err")" -eq 1 ] && grep -q "was built by $(stat -c %U "$tmp/clone/build/Testing"), and .* cannot write it" "$tmp/err" &&
          grep -q "chown -R" "$tmp/err" && [ ! -e "$tmp/clone/build/configure.log" ] &&
          [ ! -e "$tmp/clone/build/build.log" ]'
     chmod -R u+w "$tmp/clone"
