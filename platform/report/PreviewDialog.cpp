@@ -446,7 +446,7 @@ void PreviewDialog::PrintDocument() {
     if (chosen == kSavePdf) {
         // Written, the preview has done its work; else it stays open to try again, shown as the
         // document is laid out for its printer.
-        const PdfSaved saved = SaveAsPdf(this, m_document, m_printer.docName());
+        const PdfSaved saved = SaveAsPdf(this, m_document, m_printer);
         if (saved == PdfSaved::kWritten) {
             accept();
         } else if (saved == PdfSaved::kFailed) {
