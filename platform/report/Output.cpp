@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -72,6 +73,10 @@ public:
         if (showPrintDialog) {
             QPrintDialog dialog(&printer, QApplication::activeWindow());
             dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+            // Its pages from and to go as far as the report's pages on the printer's paper.
+            const double dpc = printer.resolution() / 2.54;
+            const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
+            dialog.setMinMax(1, std::max(1, document.Layout(area.width() / dpc, area.height() / dpc)));
             const int chosen = ExecPrintDialog(dialog);
             if (chosen == kSavePdf)
                 return SaveAsPdf(QApplication::activeWindow(), document, printer) != PdfSaved::kFailed;
