@@ -595,3 +595,20 @@ TEST(PreviewDialog, WithoutAPrinterThePrintDialogSaysSoAndOffersSaveAsPdf) {
     EXPECT_TRUE(seen.printEnabled);
     EXPECT_TRUE(seen.pdfEnabled);
 }
+
+// 保存为PDF… cancelled after the paper was turned in the print dialog: the preview stays, its pages
+// laid out on the paper now chosen, as they would print.
+TEST(PreviewDialog, ACancelledSaveShowsThePagesOnThePaperChosenInTheDialog) {
+    ui::ScriptedFileDialogs files; // no name: cancelled
+    Fixture f;
+    ui::SetQtDialogRunner([&f](QDialog&) {
+        f.printer.setPageOrientation(QPageLayout::Landscape);
+        return kSavePdf;
+    });
+    f.dialog->show();
+    f.Tool("打印…")->trigger();
+    ui::SetQtDialogRunner({});
+    EXPECT_TRUE(f.dialog->isVisible());
+    EXPECT_GT(f.dialog->PageCount(), 5); // fewer rows a page across the paper
+    EXPECT_GT(f.dialog->PageSize().width(), f.dialog->PageSize().height());
+}
