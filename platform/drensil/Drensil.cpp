@@ -183,7 +183,11 @@ bool SayHello(const QString& path, int rows, int columns, const QString& caption
         if (*answer)
             std::exchange(*answer, {})(opened);
     };
-    QTimer::singleShot(kDesktopAnswerMs, asked, [asked, group, tell] {
+    // Answered just at the limit, the answer stands.
+    auto heard = std::make_shared<bool>(false);
+    QTimer::singleShot(kDesktopAnswerMs, asked, [asked, group, tell, heard] {
+        if (*heard)
+            return;
         qCInfo(vlog::report) << "the desktop did not say within" << kDesktopAnswerMs
                              << "ms which application opens the file";
         asked->disconnect();
@@ -196,7 +200,8 @@ bool SayHello(const QString& path, int rows, int columns, const QString& caption
         });
     });
     QObject::connect(asked, &QProcess::finished, asked,
-                     [asked, group, file, office, xdgOpen, tell](int code, QProcess::ExitStatus status) {
+                     [asked, group, file, office, xdgOpen, tell, heard](int code, QProcess::ExitStatus status) {
+                         *heard = true;
                          std::erase(Asking(), group);
                          std::erase(StillOpen(), asked);
                          asked->deleteLater();
