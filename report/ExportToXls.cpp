@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 namespace {
 
 constexpr int IDS_EXPORT_FAILED = 57652;
@@ -44,7 +46,35 @@ private:
     bool m_on;
 };
 
+// An export whose desktop has not answered yet: the wait cursor shows until it answers (or its
+// time runs out), and another export waits for it.
+struct PendingExport {
+    bool cursor = false;
+    bool over = false;
+    void Wait() {
+        if (over || cursor)
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        cursor = true;
+    }
+    void End() {
+        if (cursor)
+            QApplication::restoreOverrideCursor();
+        cursor = false;
+        over = true;
+    }
+};
+
+std::shared_ptr<PendingExport>& Pending() {
+    static std::shared_ptr<PendingExport> pending;
+    return pending;
+}
+
 } // namespace
+
+bool ExportPending() {
+    return Pending() && !Pending()->over;
+}
 
 QString ExportedFileKind() {
     return QStringLiteral("文件是以制表符分隔的文本，GBK编码（GBK没有的字符按GB18030写入）；"
@@ -85,6 +115,10 @@ QString NothingToExportMessage() {
 
 QString ExportToXls(QWidget* parent, const IReportRowSource& rows, const QString& caption,
                     const QString& directory, const XlsExportOptions& options) {
+    // A press while the desktop is still asked about the last export does nothing: one file and
+    // one word of it per press.
+    if (ExportPending())
+        return {};
     if (options.needsDataRows && rows.GetRowCount() < 2) {
         // A press that does nothing looks like a broken button: say why no file comes.
         ui::MessageBox(parent, NothingToExportMessage(), res::LoadString(IDS_INFO_CAPTION),
@@ -118,18 +152,26 @@ QString ExportToXls(QWidget* parent, const IReportRowSource& rows, const QString
                        res::LoadString(IDS_INFO_CAPTION), ui::MB_OK | ui::MB_ICONINFORMATION);
     };
     bool opened = false;
+    const auto pending = std::make_shared<PendingExport>();
+    Pending() = pending;
     {
         const WaitCursor wait(options.waitCursor);
         // The desktop's and the application's answers come later, from the event loop: the
         // window stays live while the desktop looks up the application and while it starts.
         opened = drensil::SayHello(path, rows.GetRowCount(), rows.GetColumnCount(), caption,
-                                   QStringLiteral("$"), [tellWhere](bool answered) {
+                                   QStringLiteral("$"), [tellWhere, pending](bool answered) {
+                                       pending->End();
                                        if (!answered)
                                            tellWhere();
                                    });
     }
-    if (!opened)
+    if (!opened) {
+        pending->End();
         tellWhere();
+    } else {
+        // Until the answer, or the end of the time the desktop has, the user sees the work.
+        pending->Wait();
+    }
     return path;
 }
 

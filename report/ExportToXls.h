@@ -42,11 +42,16 @@ QString ExportedFileKind();
 // caption, "$"); when no application opens the file, or one is started that reads it without its
 // encoding, "已导出到：<path>" tells where it is, and what kind of file it is (mostly from the
 // event loop, once the desktop and the opener have answered: the export waits for neither).
+// Until that answer comes the wait cursor shows, and another export does nothing (answers empty):
+// one file and one message per press.
 // When the file cannot be created
 // or written, "报表输出到EXCEL出现错误！" is shown, a partly written file is removed and SayHello is
 // not called. Answers the path written, empty when there is none.
 QString ExportToXls(QWidget* parent, const IReportRowSource& rows, const QString& caption,
                     const QString& directory, const XlsExportOptions& options = {});
+
+// Whether an export waits for the desktop's answer.
+bool ExportPending();
 
 // The clock that names the files; an empty function restores std::time.
 using ExportClock = std::function<std::time_t()>;

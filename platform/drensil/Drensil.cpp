@@ -10,6 +10,11 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,6 +26,11 @@ FileOpener& Opener() {
     static FileOpener opener;
     return opener;
 }
+
+// How long the desktop has to say which application opens the file. A desktop whose xdg-mime
+// hangs (it asks the desktop's own tools) would otherwise leave the user without a word of where
+// the file went: past this the question is ended and the answer is "none".
+constexpr int kDesktopAnswerMs = 5000;
 
 // How long an opener has to answer. One that hands the file on (xdg-open on most desktops, a
 // spreadsheet that passes it to its running instance) exits at once and says by its exit status
@@ -35,6 +45,26 @@ constexpr int kOpenerAnswerMs = 2000;
 std::vector<QProcess*>& StillOpen() {
     static auto* const processes = new std::vector<QProcess*>;
     return *processes;
+}
+
+// The process groups of the desktop's questions not answered yet. Each question runs in a group
+// of its own, so that ending it ends the tools it started as well; those still asked when the
+// program ends are ended then.
+std::vector<pid_t>& Asking() {
+    static auto* const groups = new std::vector<pid_t>;
+    return *groups;
+}
+
+void EndQuestion(pid_t group) {
+    if (group > 0)
+        ::kill(-group, SIGKILL);
+    std::erase(Asking(), group);
+}
+
+void EndQuestionsAtExit() {
+    for (const pid_t group : Asking())
+        ::kill(-group, SIGKILL);
+    Asking().clear();
 }
 
 // The MIME type the desktop files the export under (application/vnd.ms-excel for .xls).
@@ -113,8 +143,13 @@ bool SayHello(const QString& path, int rows, int columns, const QString& caption
               HelloAnswer answered) {
     if (!QFileInfo(path).isFile())
         return false;
-    if (Opener())
-        return Opener()(path);
+    if (Opener()) {
+        // The stand-in answers at once; an answer "none" is the return value alone.
+        const bool opened = Opener()(path);
+        if (opened && answered)
+            answered(true);
+        return opened;
+    }
     const QString file = QFileInfo(path).absoluteFilePath();
     // The programs are those on PATH at the hand-over, whenever the desktop answers.
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
@@ -126,24 +161,48 @@ bool SayHello(const QString& path, int rows, int columns, const QString& caption
     if (xdgMime.isEmpty())
         return false;
     // The desktop is asked which application opens the file without waiting for it: a busy
-    // desktop may take seconds, and however late it answers, its answer is the one that counts.
+    // desktop may take seconds. Its answer counts when it comes within kDesktopAnswerMs; then the
+    // question is ended and taken as naming no application.
+    static const bool endAtExit = std::atexit(EndQuestionsAtExit) == 0;
+    Q_UNUSED(endAtExit);
     auto query = std::make_unique<QProcess>();
     query->setStandardInputFile(QProcess::nullDevice());
     query->setProcessChannelMode(QProcess::SeparateChannels);
+    query->setChildProcessModifier([] { ::setpgid(0, 0); });
     query->start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), MimeTypeOf(file)});
     if (!query->waitForStarted()) {
         qCInfo(vlog::report) << xdgMime << "could not be started:" << query->errorString();
         return false;
     }
     QProcess* asked = query.release();
+    const pid_t group = pid_t(asked->processId());
     StillOpen().push_back(asked);
+    Asking().push_back(group);
     auto answer = std::make_shared<HelloAnswer>(std::move(answered));
     const auto tell = [answer](bool opened) {
         if (*answer)
             std::exchange(*answer, {})(opened);
     };
+    // Answered just at the limit, the answer stands.
+    auto heard = std::make_shared<bool>(false);
+    QTimer::singleShot(kDesktopAnswerMs, asked, [asked, group, tell, heard] {
+        if (*heard)
+            return;
+        qCInfo(vlog::report) << "the desktop did not say within" << kDesktopAnswerMs
+                             << "ms which application opens the file";
+        asked->disconnect();
+        EndQuestion(group);
+        tell(false);
+        // The ended question is let go once it has exited.
+        QObject::connect(asked, &QProcess::finished, asked, [asked] {
+            std::erase(StillOpen(), asked);
+            asked->deleteLater();
+        });
+    });
     QObject::connect(asked, &QProcess::finished, asked,
-                     [asked, file, office, xdgOpen, tell](int code, QProcess::ExitStatus status) {
+                     [asked, group, file, office, xdgOpen, tell, heard](int code, QProcess::ExitStatus status) {
+                         *heard = true;
+                         std::erase(Asking(), group);
                          std::erase(StillOpen(), asked);
                          asked->deleteLater();
                          // A desktop that names no application for the file has nothing that

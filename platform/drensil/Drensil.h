@@ -30,8 +30,11 @@ DRENSIL_EXPORT QByteArray LoadResource(int id, const QString& type);
 // export as it is written and handed the file on or is still running after a short time (left
 // running: it has the file open); false when the desktop names no application for the file, the
 // opener cannot be started or fails within that time, or an application was started without the
-// file's encoding (it shows every Chinese text garbled). Whenever the answer is false, given
-// either way, the caller must tell the user where the file is.
+// file's encoding (it shows every Chinese text garbled). A desktop that has not answered within
+// a few seconds is taken as naming no application: its question is ended (with every process it
+// started), and so is any question still asked when the program ends. Whenever the answer is
+// false, given either way, the caller must tell the user where the file is. With a stand-in
+// opener (SetFileOpener) that opens the file, `answered` is called before SayHello returns.
 using HelloAnswer = std::function<void(bool opened)>;
 DRENSIL_EXPORT bool SayHello(const QString& path, int rows, int columns, const QString& caption,
                              const QString& tail, HelloAnswer answered = {});

@@ -840,21 +840,34 @@ bool Document::PrintPages(QPainter& painter, QPagedPaintDevice& device, const QP
             ReturnFreedMemory();
         }
     } dropped{m_shaped, m_captionTexts};
-    for (int i = first; i <= last; ++i) {
-        if (i > first && !device.newPage())
+    // A PDF file takes its pages in the order they are drawn; a printer orders them itself.
+    const bool backwards = printer.outputFormat() == QPrinter::PdfFormat && printer.pageOrder() == QPrinter::LastPageFirst;
+    for (int n = 0; n <= last - first; ++n) {
+        if (n > 0 && !device.newPage())
             return false;
-        RenderPage(painter, i, dpc);
+        RenderPage(painter, backwards ? last - n : first + n, dpc);
         if (told.progress)
-            told.progress->PageMade(i - first + 1);
+            told.progress->PageMade(n + 1);
     }
     return true;
 }
 
-bool Document::WritePdf(const QString& path) {
+bool Document::WritePdf(const QString& path, const QPrinter* chosen) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     SetupPrinter(printer);
+    if (chosen) {
+        printer.setPageLayout(chosen->pageLayout());
+        printer.setColorMode(chosen->colorMode());
+        printer.setPageOrder(chosen->pageOrder());
+        if (chosen->printRange() == QPrinter::PageRange && chosen->fromPage() > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(chosen->fromPage(), chosen->toPage());
+        }
+        if (!chosen->docName().isEmpty())
+            printer.setDocName(chosen->docName());
+    }
     return Print(printer);
 }
 

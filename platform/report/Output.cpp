@@ -8,24 +8,28 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalRunner.h"
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -69,9 +73,13 @@ public:
         if (showPrintDialog) {
             QPrintDialog dialog(&printer, QApplication::activeWindow());
             dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+            // Its pages from and to go as far as the report's pages on the printer's paper.
+            const double dpc = printer.resolution() / 2.54;
+            const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
+            dialog.setMinMax(1, std::max(1, document.Layout(area.width() / dpc, area.height() / dpc)));
             const int chosen = ExecPrintDialog(dialog);
             if (chosen == kSavePdf)
-                return SaveAsPdf(QApplication::activeWindow(), document, printer.docName()) != PdfSaved::kFailed;
+                return SaveAsPdf(QApplication::activeWindow(), document, printer) != PdfSaved::kFailed;
             if (chosen != QDialog::Accepted)
                 return true;
         }
@@ -103,6 +111,11 @@ private:
 };
 
 OutputService* g_service = nullptr;
+
+std::function<bool()>& PrinterInstalledQuery() {
+    static std::function<bool()> query;
+    return query;
+}
 PageProgress* g_progress = nullptr;
 
 // Turns printing to a file off in the print dialog a print preview makes of its own, as a child,
@@ -129,13 +142,51 @@ protected:
 
 } // namespace
 
+QString NoPrinterText() {
+    return QStringLiteral("本机没有安装打印机，无法打印。按“保存为PDF…”可以把这些页保存为 PDF 文件。");
+}
+
+bool PrinterInstalled() {
+    return PrinterInstalledQuery() ? PrinterInstalledQuery()() : !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+void SetPrinterInstalledQuery(std::function<bool()> query) {
+    PrinterInstalledQuery() = std::move(query);
+}
+
 int ExecPrintDialog(QPrintDialog& dialog) {
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    bool savePdf = false;
     if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
         QPushButton* pdf = buttons->addButton(QStringLiteral("保存为PDF…"), QDialogButtonBox::ActionRole);
-        QObject::connect(pdf, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(kSavePdf); });
+        // Accepted as 打印 accepts it, the dialog puts its choices on its printer, where the PDF
+        // takes them from.
+        QObject::connect(pdf, &QPushButton::clicked, &dialog, [&dialog, &savePdf] {
+            savePdf = true;
+            dialog.accept();
+        });
+        if (!PrinterInstalled()) {
+            if (QPushButton* print = buttons->button(QDialogButtonBox::Ok))
+                print->setEnabled(false);
+            pdf->setDefault(true);
+            if (auto* layout = qobject_cast<QBoxLayout*>(dialog.layout())) {
+                auto* said = new QLabel(NoPrinterText(), &dialog);
+                said->setWordWrap(true);
+                layout->insertWidget(layout->indexOf(buttons), said);
+            }
+            // Colour or grey is offered for a PDF file; without a printer the dialog hides it as
+            // it shows itself.
+            QMetaObject::invokeMethod(
+                &dialog,
+                [&dialog] {
+                    if (auto* colour = dialog.findChild<QWidget*>(QStringLiteral("colorMode")))
+                        colour->setVisible(true);
+                },
+                Qt::QueuedConnection);
+        }
     }
-    return ui::ExecDialog(dialog);
+    const int chosen = ui::ExecDialog(dialog);
+    return savePdf && chosen == QDialog::Accepted ? kSavePdf : chosen;
 }
 
 void KeepPrintToFileOff(QPrintPreviewDialog& preview, const std::function<void()>& savePdf) {
@@ -153,11 +204,11 @@ QString ChoosePdfFile(QWidget* parent, const QString& proposedName) {
                                                                                          : name + QLatin1String(".pdf"));
 }
 
-PdfSaved SaveAsPdf(QWidget* parent, Document& document, const QString& proposedName) {
-    const QString path = ChoosePdfFile(parent, proposedName);
+PdfSaved SaveAsPdf(QWidget* parent, Document& document, const QPrinter& chosen) {
+    const QString path = ChoosePdfFile(parent, chosen.docName());
     if (path.isEmpty())
         return PdfSaved::kCancelled;
-    if (document.WritePdf(path))
+    if (document.WritePdf(path, &chosen))
         return PdfSaved::kWritten;
     SayPrintFailed(parent, WriteFailureText(path, document.LastWriteError()));
     return PdfSaved::kFailed;

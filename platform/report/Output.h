@@ -39,17 +39,27 @@ void SayPrintFailed(QWidget* parent, const QPrinter& printer, int error = 0);
 
 // The system's print dialog without its printing to a file (the file chooser it opens is not the
 // program's: it lists a folder by opening its files), with a 保存为PDF… button instead. Answers
-// QDialog::Accepted (print), QDialog::Rejected, or kSavePdf.
+// QDialog::Accepted (print), QDialog::Rejected, or kSavePdf. Both 打印 and 保存为PDF… leave the
+// dialog's choices (pages, colour, paper and orientation, copies) on its printer. Where no printer
+// is installed the dialog says so, points to 保存为PDF… and offers no 打印.
 inline constexpr int kSavePdf = 2;
 int ExecPrintDialog(QPrintDialog& dialog);
+// What the print dialog says where no printer is installed.
+QString NoPrinterText();
+// Whether a printer is installed; tests may answer in the machine's place (an empty function
+// asks the machine).
+bool PrinterInstalled();
+void SetPrinterInstalledQuery(std::function<bool()> query);
 // The same for the print dialog a print preview opens from its print button, and 保存为PDF… on
 // the preview's tool bar, which calls `savePdf`.
 void KeepPrintToFileOff(QPrintPreviewDialog& preview, const std::function<void()>& savePdf);
 // 保存为PDF: the PDF file's name, chosen in the program's own save dialog; empty when cancelled.
 QString ChoosePdfFile(QWidget* parent, const QString& proposedName);
-// Writes `document` to a PDF file chosen there; kFailed after saying why it cannot be written.
+// Writes `document` to a PDF file chosen there, with the choices the print dialog left on
+// `chosen` (see Document::WritePdf), proposing its document name; kFailed after saying why it
+// cannot be written.
 enum class PdfSaved { kWritten, kCancelled, kFailed };
-PdfSaved SaveAsPdf(QWidget* parent, Document& document, const QString& proposedName);
+PdfSaved SaveAsPdf(QWidget* parent, Document& document, const QPrinter& chosen);
 
 // Writes the pages `paint` draws as the PDF file `path`, whole or not at all, with `like`'s page
 // layout, resolution, title and colour mode; `paint` draws on the painter begun on the device and

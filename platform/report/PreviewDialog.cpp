@@ -445,11 +445,11 @@ void PreviewDialog::PrintDocument() {
     const int chosen = ExecPrintDialog(dialog);
     if (chosen == kSavePdf) {
         // Written, the preview has done its work; else it stays open to try again, shown as the
-        // document is laid out for its printer.
-        const PdfSaved saved = SaveAsPdf(this, m_document, m_printer.docName());
+        // document is laid out for its printer, whose paper the dialog may have changed.
+        const PdfSaved saved = SaveAsPdf(this, m_document, m_printer);
         if (saved == PdfSaved::kWritten) {
             accept();
-        } else if (saved == PdfSaved::kFailed) {
+        } else {
             LayOut();
             ApplyFit();
         }

@@ -7,6 +7,9 @@
 #include "platform/drensil/Drensil.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
@@ -39,6 +42,15 @@ protected:
         SetExportClock({});
         qputenv("PATH", path);
         return file;
+    }
+    static bool WaitCursorShown() {
+        return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    }
+    // Runs the event loop for `ms`.
+    static void Spin(int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     // The boxes shown once the event loop has run until one came (or for 10 s).
     QStringList BoxesShown() {
@@ -91,4 +103,38 @@ TEST_F(StandInDesktopExport, LibreOfficeThatFailsIsToldAfterTheExportHasReturned
     const QString file = Export();
     EXPECT_TRUE(boxes.Texts().isEmpty());
     EXPECT_EQ(BoxesShown(), QStringList{WhereTheFileIs(file)});
+}
+
+// A slow desktop (it names nothing after a second and a half): the wait cursor shows until it
+// answers, and a second press meanwhile does nothing: one file, one box.
+TEST_F(StandInDesktopExport, TwoPressesWhileTheDesktopIsSlowMakeOneFileAndOneBox) {
+    Script("xdg-mime", "sleep 1.5\nexit 0\n");
+    const QString file = Export();
+    EXPECT_TRUE(ExportPending());
+    EXPECT_TRUE(WaitCursorShown());
+    Spin(300);
+    EXPECT_TRUE(WaitCursorShown()); // the window answers meanwhile, under the wait cursor
+    EXPECT_EQ(Export(), QString());
+    EXPECT_EQ(BoxesShown(), QStringList{WhereTheFileIs(file)});
+    EXPECT_FALSE(ExportPending());
+    EXPECT_FALSE(WaitCursorShown());
+    Spin(500);
+    EXPECT_EQ(boxes.Texts().size(), 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("1136073600.xls")});
+    // Answered, the next press exports again.
+    const QString next = Export();
+    EXPECT_EQ(next, dir.filePath(QStringLiteral("1136073600-2.xls")));
+    boxes.Clear();
+    EXPECT_EQ(BoxesShown(), QStringList{WhereTheFileIs(next)});
+}
+
+// A desktop that never answers: the box says where the file went within a few seconds.
+TEST_F(StandInDesktopExport, ADesktopThatNeverAnswersStillHearsWhereTheFileWent) {
+    Script("xdg-mime", "exec sleep 600\n");
+    QElapsedTimer took;
+    took.start();
+    const QString file = Export();
+    EXPECT_EQ(BoxesShown(), QStringList{WhereTheFileIs(file)});
+    EXPECT_LT(took.elapsed(), 7000);
+    EXPECT_FALSE(WaitCursorShown());
 }

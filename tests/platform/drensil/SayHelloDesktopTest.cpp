@@ -10,12 +10,16 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <optional>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -74,6 +78,41 @@ protected:
             loop.exec();
         }
         return answer;
+    }
+
+    // An xdg-mime that never answers, waiting on a tool of its own; the two write their process
+    // ids to Pids() first.
+    void Unanswering() {
+        Script("xdg-mime", "sleep 600 &\necho $$ $! > '" + files.filePath("pids").toUtf8() + ".part'\nmv '" +
+                               files.filePath("pids").toUtf8() + ".part' '" + files.filePath("pids").toUtf8() +
+                               "'\nwait\n");
+    }
+    QList<pid_t> Pids() const {
+        QFile f(files.filePath("pids"));
+        QList<pid_t> pids;
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& id : f.readAll().simplified().split(' '))
+                if (id.toInt() > 0)
+                    pids << pid_t(id.toInt());
+        return pids;
+    }
+    // Whether the process is gone (or ended and not yet reaped), within two seconds.
+    static bool Gone(pid_t pid) {
+        for (int i = 0; i < 100; ++i) {
+            if (::kill(pid, 0) != 0)
+                return true;
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (stat.open(QIODevice::ReadOnly)) {
+                const QByteArray line = stat.readAll();
+                const qsizetype end = line.lastIndexOf(')');
+                if (end > 0 && line.mid(end + 2, 1) == "Z")
+                    return true;
+            }
+            QEventLoop loop;
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return false;
     }
 
     QTemporaryDir bin, files;
@@ -164,4 +203,37 @@ TEST_F(StandInDesktop, LibreOfficeThatHandsTheFileOnOrStaysOpenWithItAnswersYes)
     EXPECT_EQ(Answer(), std::optional<bool>(true));
     QFile close(QString::fromUtf8(closed));
     ASSERT_TRUE(close.open(QIODevice::WriteOnly));
+}
+
+// A desktop that never answers: within the few seconds it has, the answer is "none" (the caller
+// says where the file is), and its question is ended with the tool it was waiting on.
+TEST_F(StandInDesktop, ADesktopThatNeverAnswersIsTakenAsNamingNoneWithinTheLimitAndEnded) {
+    Unanswering();
+    Opener("soffice", "exit 0\n");
+    QElapsedTimer took;
+    took.start();
+    EXPECT_TRUE(Hello());
+    EXPECT_EQ(Answer(), std::optional<bool>(false));
+    EXPECT_GE(took.elapsed(), 4500);
+    EXPECT_LT(took.elapsed(), 7000);
+    const QList<pid_t> pids = Pids();
+    ASSERT_EQ(pids.size(), 2);
+    for (const pid_t pid : pids)
+        EXPECT_TRUE(Gone(pid)) << pid;
+    EXPECT_TRUE(Calls().isEmpty());
+}
+
+// The program ends while the desktop is still asked: nothing of the question outlives it.
+TEST_F(StandInDesktop, AQuestionStillAskedWhenTheProgramEndsEndsWithIt) {
+    Unanswering();
+    QProcess program;
+    program.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    program.start(QStringLiteral(SAYHELLO_THEN_QUIT), {exported, files.filePath("pids")});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    const QList<pid_t> pids = Pids();
+    ASSERT_EQ(pids.size(), 2);
+    for (const pid_t pid : pids)
+        EXPECT_TRUE(Gone(pid)) << pid;
 }

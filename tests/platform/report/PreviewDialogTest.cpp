@@ -20,10 +20,15 @@
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
+#include <QLabel>
+#include <QTimer>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QWheelEvent>
+#include <QStandardPaths>
 
 #include <QPainter>
 
@@ -41,11 +46,13 @@ namespace {
 // margins, one row on the last (laid out on the whole paper they would take four).
 constexpr int kRows = 4 * 41 + 1; // 41 rows a page
 
-Document MakeDocument() {
+Document MakeDocument(const QColor& header = Qt::black) {
     ReportDefinition def;
     def.title = QStringLiteral("预览");
     def.pageHeader.height = 1.0;
-    def.pageHeader.AddTextBox(ItemStaticBox).text = QStringLiteral("预览表");
+    TextBox& title = def.pageHeader.AddTextBox(ItemStaticBox);
+    title.text = QStringLiteral("预览表");
+    title.color = header;
     def.pageFooter.height = 0.8;
     def.pageFooter.AddTextBox(ItemMemoBox).text = QStringLiteral("第[#SystemVar(PageNumber)#]页");
     Recordset records;
@@ -431,4 +438,177 @@ TEST(PreviewDialog, APageWhoseImageCannotBeMadeSaysSoOnThePaper) {
     dialog.update();
     EXPECT_EQ(f.Paint(), std::vector<int>{0});
     EXPECT_FALSE(dialog.PageImage(0).isNull());
+}
+
+namespace {
+
+// Whether page 1 of the PDF, drawn by pdftoppm (poppler-utils), has a pixel of colour.
+bool FirstPageHasColour(const QString& pdf) {
+    const QString stem = pdf + QStringLiteral("-page");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"),
+                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                         QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, stem});
+    p.waitForFinished(30000);
+    const QImage page(stem + QStringLiteral(".png"));
+    EXPECT_FALSE(page.isNull());
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (std::abs(c.red() - c.green()) > 30)
+                return true;
+        }
+    return false;
+}
+
+QPushButton* DialogButton(QDialog& dialog, const QString& text) {
+    for (QPushButton* b : dialog.findChild<QDialogButtonBox*>()->findChildren<QPushButton*>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+// In the print dialog itself: pages 2 to 3, in grey, then 保存为PDF…: the file holds those two
+// pages, without colour.
+TEST(PreviewDialog, SaveAsPdfInThePrintDialogTakesItsPageRangeAndGrey) {
+    if (!testing_pdf::HavePdfToText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    testwarnings::AllowWarning sizeHints(QStringLiteral("propagateSizeHints"));
+    ui::ScriptedFileDialogs files;
+    ui::ScriptedMessageBoxes boxes;
+    QTemporaryDir dir;
+    const auto saveFromTheDialog = [&](const QString& pdf, bool grey) {
+        files.SetNextSaveAnswer(pdf);
+        ui::SetQtDialogRunner([&](QDialog& d) {
+            if (!qobject_cast<QPrintDialog*>(&d))
+                return int(QDialog::Rejected);
+            QTimer::singleShot(0, &d, [&d, grey] {
+                d.findChild<QRadioButton*>(QStringLiteral("printRange"))->click();
+                d.findChild<QSpinBox*>(QStringLiteral("from"))->setValue(2);
+                d.findChild<QSpinBox*>(QStringLiteral("to"))->setValue(3);
+                d.findChild<QRadioButton*>(grey ? QStringLiteral("grayscale") : QStringLiteral("color"))->click();
+                DialogButton(d, QStringLiteral("保存为PDF…"))->click();
+            });
+            return d.exec();
+        });
+        QTemporaryDir printed;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed.filePath(QStringLiteral("print.pdf")));
+        Document document = MakeDocument(Qt::red);
+        document.SetupPrinter(printer);
+        PreviewDialog preview(document, printer, true);
+        preview.show();
+        for (QAction* a : preview.findChildren<QAction*>())
+            if (a->text() == QStringLiteral("打印…"))
+                a->trigger();
+        ui::SetQtDialogRunner({});
+        EXPECT_FALSE(preview.isVisible()); // saved: done
+        EXPECT_FALSE(QFileInfo::exists(printer.outputFileName()));
+    };
+    const QString grey = dir.filePath(QStringLiteral("灰度.pdf"));
+    saveFromTheDialog(grey, true);
+    EXPECT_TRUE(boxes.Texts().isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(grey));
+    EXPECT_EQ(testing_pdf::PdfPageCount(grey), 2);
+    EXPECT_TRUE(testing_pdf::PdfText(grey, 1).contains(QStringLiteral("行42-0"))); // page 2's first row
+    EXPECT_FALSE(testing_pdf::PdfText(grey).contains(QStringLiteral("行41-0")));
+    EXPECT_TRUE(testing_pdf::PdfText(grey, 2).contains(QStringLiteral("行123-0")));
+    const QString colour = dir.filePath(QStringLiteral("彩色.pdf"));
+    saveFromTheDialog(colour, false);
+    EXPECT_EQ(testing_pdf::PdfPageCount(colour), 2);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    EXPECT_TRUE(FirstPageHasColour(colour)); // the red title
+    EXPECT_FALSE(FirstPageHasColour(grey));
+}
+
+// The choices the dialog leaves on its printer that it shows on other pages (paper and
+// orientation in its properties, the order of the pages) reach the file too.
+TEST(Document, APdfWrittenWithAPrintersChoicesTakesItsPaperOrientationRangeAndOrder) {
+    if (!testing_pdf::HavePdfToText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QTemporaryDir dir;
+    Document document = MakeDocument();
+    QPrinter chosen(QPrinter::HighResolution);
+    document.SetupPrinter(chosen);
+    chosen.setPageOrientation(QPageLayout::Landscape);
+    chosen.setPrintRange(QPrinter::PageRange);
+    chosen.setFromTo(2, 3);
+    chosen.setPageOrder(QPrinter::LastPageFirst);
+    chosen.setCopyCount(3);
+    const QString pdf = dir.filePath(QStringLiteral("横向.pdf"));
+    ASSERT_TRUE(document.WritePdf(pdf, &chosen));
+    EXPECT_EQ(testing_pdf::PdfPageCount(pdf), 2); // once, however many copies the printer makes
+    const QSizeF size = testing_pdf::PdfPageSize(pdf);
+    EXPECT_GT(size.width(), size.height());
+    // Laid out across the page, pages 3 then 2 of the landscape layout.
+    const QString last = testing_pdf::PdfText(pdf, 1), before = testing_pdf::PdfText(pdf, 2);
+    EXPECT_TRUE(last.contains(QStringLiteral("第3页")));
+    EXPECT_TRUE(before.contains(QStringLiteral("第2页")));
+    // Without a printer's choices: every page, as the report is set up.
+    ASSERT_TRUE(document.WritePdf(pdf));
+    EXPECT_EQ(testing_pdf::PdfPageCount(pdf), 5);
+}
+
+// Where no printer is installed the print dialog says so and points to 保存为PDF…, which works;
+// 打印 is not offered. With a printer the dialog is as it was.
+TEST(PreviewDialog, WithoutAPrinterThePrintDialogSaysSoAndOffersSaveAsPdf) {
+    testwarnings::AllowWarning sizeHints(QStringLiteral("propagateSizeHints"));
+    bool installed = false;
+    SetPrinterInstalledQuery([&installed] { return installed; });
+    struct Seen {
+        QString said;
+        bool printEnabled = false, pdfEnabled = false, colourShown = false;
+    } seen;
+    ui::SetQtDialogRunner([&](QDialog& d) {
+        QTimer::singleShot(0, &d, [&d, &seen] {
+            seen = {};
+            for (QLabel* label : d.findChildren<QLabel*>())
+                if (label->text() == NoPrinterText())
+                    seen.said = label->text();
+            seen.printEnabled = d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled();
+            seen.pdfEnabled = DialogButton(d, QStringLiteral("保存为PDF…"))->isEnabled();
+            // On the options page, which the dialog shows when asked.
+            seen.colourShown = !d.findChild<QWidget*>(QStringLiteral("colorMode"))->isHidden();
+            d.reject();
+        });
+        return d.exec();
+    });
+    Fixture f;
+    f.dialog->show();
+    f.Tool("打印…")->trigger();
+    EXPECT_EQ(seen.said, NoPrinterText());
+    EXPECT_TRUE(seen.said.contains(QStringLiteral("没有安装打印机")));
+    EXPECT_TRUE(seen.said.contains(QStringLiteral("保存为PDF…")));
+    EXPECT_FALSE(seen.printEnabled);
+    EXPECT_TRUE(seen.pdfEnabled);
+    EXPECT_TRUE(seen.colourShown);
+    EXPECT_TRUE(f.dialog->isVisible()); // cancelled: the preview stays
+    installed = true;
+    f.Tool("打印…")->trigger();
+    ui::SetQtDialogRunner({});
+    SetPrinterInstalledQuery({});
+    EXPECT_TRUE(seen.said.isEmpty());
+    EXPECT_TRUE(seen.printEnabled);
+    EXPECT_TRUE(seen.pdfEnabled);
+}
+
+// 保存为PDF… cancelled after the paper was turned in the print dialog: the preview stays, its pages
+// laid out on the paper now chosen, as they would print.
+TEST(PreviewDialog, ACancelledSaveShowsThePagesOnThePaperChosenInTheDialog) {
+    ui::ScriptedFileDialogs files; // no name: cancelled
+    Fixture f;
+    ui::SetQtDialogRunner([&f](QDialog&) {
+        f.printer.setPageOrientation(QPageLayout::Landscape);
+        return kSavePdf;
+    });
+    f.dialog->show();
+    f.Tool("打印…")->trigger();
+    ui::SetQtDialogRunner({});
+    EXPECT_TRUE(f.dialog->isVisible());
+    EXPECT_GT(f.dialog->PageCount(), 5); // fewer rows a page across the paper
+    EXPECT_GT(f.dialog->PageSize().width(), f.dialog->PageSize().height());
 }
