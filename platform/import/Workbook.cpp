@@ -45,6 +45,8 @@ constexpr std::uint32_t kUnreadableFile = 100;
 // ---- the child -------------------------------------------------------------------------------
 
 // Messages (besides 'E', 'P' and 'D', Child.h):
+//   'F' str                                the file as the child that lists the sheets read it
+//                                          (Identity), before the sheets
 //   'T' str                                a worksheet
 //   'S' str                                the next of the book's texts (biff::Book::strings),
 //                                          all of them before the sheet's shape
@@ -82,8 +84,8 @@ void SendProgress(void* context) {
     static_cast<ChildWriter*>(context)->Progress();
 }
 
-// A file as it stands: its device, inode, size and time of its last change. A file saved again
-// (in place or as a new file under the name) differs in one of them.
+// A file as it stands: its device, inode, size and modification time. A file saved again (in
+// place or as a new file under the name) differs in one of them.
 std::string Identity(const struct stat& info) {
     return std::to_string(info.st_dev) + ' ' + std::to_string(info.st_ino) + ' ' +
            std::to_string(info.st_size) + ' ' + std::to_string(info.st_mtim.tv_sec) + ' ' +
