@@ -4,17 +4,18 @@
 // libmdb trusts the file: on a damaged one it may crash, loop without end or take memory
 // without bound, and it prints its complaints and goes on with what it has. So the file is read
 // in a child process (Child.h); the child uses nothing but libmdb and the C library. A file that
-// libmdb complains about, whose catalogue holds an object without a name, or whose table yields
-// more rows than its header counts (a data page copied over another reads its rows twice), is
-// refused as damaged; libmdb's own words go to the log. The read ends at libmdb's first word of a
-// page beyond the end of the file, before it chases more, or at a flood of complaints; the
-// blocks of properties the catalogue holds are checked before libmdb reads them.
+// libmdb complains about, or whose catalogue holds an object without a name, is refused as
+// damaged; libmdb's own words go to the log. The read ends at libmdb's first word of a page beyond
+// the end of the file, before it chases more, or at a flood of complaints; the blocks of
+// properties the catalogue holds are checked before libmdb reads them. A row moved elsewhere is
+// read where it went only while the slot that points to it is live.
 //
-// Access does not always keep a table's row count: it may count a row more than its pages hold.
-// Fewer rows than counted are read whole when every page the table's usage map names is in the
-// file and is a data page of that table, no two of them hold the same bytes, they hold the rows
-// read, and no page of the table outside the map holds a row. Otherwise a page is missing, and the
-// table (the catalogue: the whole file) is refused as damaged.
+// Access does not always keep a table's row count: it may count a row more than its pages hold,
+// or fewer. A table whose rows read are not as many as counted is read whole when every page the
+// table's usage map names is in the file and is a data page of that table, no two of them hold
+// the same bytes, their live slots hold exactly the rows read, and no page of the table outside
+// the map holds a row. Otherwise a page is missing, or copied over another (its rows read twice),
+// and the table (the catalogue: the whole file) is refused as damaged.
 #include "platform/import/Child.h"
 #include "platform/import/Reader.h"
 #include "platform/import/Source.h"
@@ -38,6 +39,7 @@
 #include <string>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -169,8 +171,14 @@ bool IsDataPageOf(const MdbHandle* mdb, unsigned long tablePage) {
            static_cast<unsigned long>(mdb_get_int32(const_cast<unsigned char*>(mdb->pg_buf), 4)) == tablePage;
 }
 
-// The rows the data page in libmdb's page buffer holds: its slots but the deleted ones (a slot of
-// a row moved elsewhere points to it and is read as the row); -1 when its slots do not fit it.
+// A row slot's flags: a row moved elsewhere leaves in its slot the place it went to (its page
+// × 256 + its slot) and the flag kMovedTo; the slot it went to carries kMovedHere. A slot with
+// both flags is deleted, a moved row's too: the row in the slot it went to is deleted with it.
+constexpr int kMovedHere = 0x8000, kMovedTo = 0x4000;
+
+// The rows the data page in libmdb's page buffer holds: its slots but the deleted ones and those
+// moved rows went to (a row moved elsewhere counts at the slot that points to where it went); -1
+// when its slots do not fit it.
 int RowsOnPage(MdbHandle* mdb) {
     const int countAt = mdb->fmt->row_count_offset;
     const int rowSlots = mdb_get_int16(mdb->pg_buf, countAt);
@@ -178,7 +186,7 @@ int RowsOnPage(MdbHandle* mdb) {
         return -1;
     int rows = 0;
     for (int i = 0; i < rowSlots; ++i)
-        if ((mdb_get_int16(mdb->pg_buf, countAt + 2 + 2 * i) & 0x8000) == 0)
+        if ((mdb_get_int16(mdb->pg_buf, countAt + 2 + 2 * i) & kMovedHere) == 0)
             ++rows;
     return rows;
 }
@@ -276,11 +284,49 @@ bool PagesHoldTheRowsRead(MdbTableDef* def, unsigned long long rows, unsigned lo
     return true;
 }
 
+// The places of the rows moved elsewhere whose slots are live, on the data pages of the table
+// whose definition is on page `tablePage`. Reads pages into libmdb's page buffer: it comes before
+// the table's rows.
+std::unordered_set<guint32> LiveMovedRows(MdbHandle* mdb, unsigned long tablePage,
+                                          unsigned long long pagesInFile) {
+    std::unordered_set<guint32> places;
+    const int pageSize = mdb->fmt->pg_size;
+    const int countAt = mdb->fmt->row_count_offset;
+    for (unsigned long long p = 1; p < pagesInFile; ++p) {
+        if (mdb_read_pg(mdb, static_cast<unsigned long>(p)) != pageSize || !IsDataPageOf(mdb, tablePage))
+            continue;
+        const int rowSlots = mdb_get_int16(mdb->pg_buf, countAt);
+        for (int i = 0; i < rowSlots && countAt + 4 + 2 * i <= pageSize; ++i) {
+            const int slot = mdb_get_int16(mdb->pg_buf, countAt + 2 + 2 * i);
+            const int offset = slot & 0x1FFF;
+            if ((slot & (kMovedHere | kMovedTo)) == kMovedTo && offset + 4 <= pageSize)
+                places.insert(static_cast<guint32>(mdb_get_int32(mdb->pg_buf, offset)));
+        }
+    }
+    return places;
+}
+
+// Whether the row libmdb read last is a deleted one: libmdb reads a row in the slot a moved row
+// went to wherever it stands, also where the slot that pointed to it is deleted.
+bool DeletedMovedRow(MdbTableDef* def, const std::unordered_set<guint32>& liveMoved) {
+    MdbHandle* mdb = def->entry->mdb;
+    if (def->strategy == MDB_INDEX_SCAN || def->is_temp_table || def->cur_row == 0)
+        return false;
+    const int at = mdb->fmt->row_count_offset + 2 + 2 * static_cast<int>(def->cur_row - 1);
+    if (at + 2 > mdb->fmt->pg_size)
+        return false;
+    const int slot = mdb_get_int16(mdb->pg_buf, at);
+    if ((slot & (kMovedHere | kMovedTo)) != kMovedHere)
+        return false;
+    return liveMoved.count(static_cast<guint32>(def->cur_phys_pg << 8 | (def->cur_row - 1))) == 0;
+}
+
 // Whether a table that read `rows` rows where its header counts `counted` is read whole; if not,
-// the reason is reported.
+// the reason is reported. The count may be wrong either way: rows more or fewer than counted are
+// the table's when its own pages hold them all and no more.
 bool ReadWhole(MdbTableDef* def, unsigned long long counted, unsigned long long rows,
                unsigned long long pagesInFile, ChildWriter& out) {
-    if (rows > counted) {
+    if (rows > counted && !PagesHoldTheRowsRead(def, rows, pagesInFile)) {
         out.Error(kLongTable, std::to_string(counted) + ' ' + std::to_string(rows));
         return false;
     }
@@ -475,18 +521,21 @@ void ReadTableInChild(const char* path, const char* table, ChildWriter& out) {
         else
             lengths[c] = -1;
     }
-    // No table holds more rows than its header counts. Past the count, the rows are counted on
-    // for the message, not sent; far past it, the pages run in a circle and the read ends.
+    // A table may hold a few rows more than its header counts, each on its own pages (checked
+    // at the end); far past the count, the pages run in a circle and the read ends.
     const unsigned long long counted = def->num_rows;
     const unsigned long long limit = counted + 1000;
     unsigned long long rows = 0;
+    const unsigned long long pagesInFile = PagesInFile(path, mdb);
+    const std::unordered_set<guint32> liveMoved = LiveMovedRows(mdb, def->entry->table_pg, pagesInFile);
+    mdb_rewind_table(def);
     while (mdb_fetch_row(def)) {
+        if (DeletedMovedRow(def, liveMoved))
+            continue;
         if (++rows > limit) {
             out.Error(kDamagedData);
             return;
         }
-        if (rows > counted)
-            continue;
         out.Tag('R');
         out.U32(columns);
         for (unsigned int c = 0; c < columns; ++c) {
@@ -497,7 +546,7 @@ void ReadTableInChild(const char* path, const char* table, ChildWriter& out) {
         }
         out.Flush(false);
     }
-    if (!ReadWhole(def, counted, rows, PagesInFile(path, mdb), out))
+    if (!ReadWhole(def, counted, rows, pagesInFile, out))
         return;
     out.Done();
 }

@@ -665,8 +665,11 @@ public:
                 m_blockFirstRow = at;
             else if (r.type == kDbCell)
                 DbCell(r, at);
-            else if (OneOf(kCellTable, r.type) && r.type != kRow)
+            else if (OneOf(kCellTable, r.type) && r.type != kRow) {
+                if (!m_blockHasCells)
+                    m_blockFirstCell = at;
                 m_blockHasCells = true;
+            }
             m_last = r.type;
             if (r.type == kBof)
                 ++depth;
@@ -755,30 +758,30 @@ private:
         m_spans[U16(r.body)] = {U16(r.body + 2), U16(r.body + 4)};
     }
     // A sheet whose writer gives its rows row records gives every row of cells one; a cell in a
-    // row without one, outside the rows the size declares too, is a cell whose row was damaged
-    // (it would read far from its place). Cells outside the declared size in rows of their own,
-    // and rows of cells in a sheet without row records, are as writers write them.
+    // row without one, past the rows the size declares too, is a cell whose row was damaged (it
+    // would read far from its place). Cells past the declared size in rows of their own, and rows
+    // of cells in a sheet without row records, are as writers write them.
     void CheckRowsOutsideTheSize() const {
         if (!m_anyRowRecord) {
-            // A writer that gives no row records declares the size of its cells: a cell outside
-            // a size that holds cells had its row or column damaged.
+            // A writer that gives no row records declares the size of its cells: a cell past the
+            // end of a size that holds cells had its row or column damaged.
             if (m_endRow == m_firstRow)
                 return;
             for (size_t row = 0; row < m_rows.size(); ++row)
                 if (m_rows[row] & kCellsOutside)
                     Fail("的第" + std::to_string(row + 1) + "行有单元格，在其大小记录声明的" +
-                         std::to_string(m_endRow) + "行之外");
+                         Declared(m_firstRow, m_endRow, "行") + "之外");
             for (size_t row = 0; row < m_outside.size(); ++row)
                 if (m_outside[row].first <= m_outside[row].second)
                     Fail("有单元格（第" + std::to_string(row + 1) + "行第" +
                          std::to_string(m_outside[row].first + 1) + "列）在其大小记录声明的" +
-                         std::to_string(m_endColumn) + "列之外");
+                         Declared(m_firstColumn, m_endColumn, "列") + "之外");
             return;
         }
         for (size_t row = 0; row < m_rows.size(); ++row)
             if (m_rows[row] == kCellsOutside)
                 Fail("的第" + std::to_string(row + 1) + "行有单元格，却没有行记录，又在其大小记录声明的" +
-                     std::to_string(m_endRow) + "行之外");
+                     Declared(m_firstRow, m_endRow, "行") + "之外");
         // Likewise a cell outside the declared columns and outside the columns its row's record
         // gives its cells: two records of the writer's disagree with it, so its column was
         // damaged. A row record that gives no columns says nothing.
@@ -792,6 +795,13 @@ private:
                      std::to_string((least < first ? least : most) + 1) +
                      "列）在其行记录和大小记录声明的列之外");
         }
+    }
+    // The rows or columns a size record declares, as a message gives them: "6行" from the
+    // first, "第2至4列" from a later one.
+    static std::string Declared(std::uint32_t first, std::uint32_t end, const char* unit) {
+        if (first == 0)
+            return std::to_string(end) + unit;
+        return "第" + std::to_string(first + 1) + "至" + std::to_string(end) + unit;
     }
     std::uint8_t& RowFlags(std::uint16_t row) {
         if (m_rows.empty())
@@ -933,16 +943,21 @@ private:
             Fail("中有不跟在其公式之后的共享公式、数组公式或模拟运算表记录（类型" + Hex(r.type) + "）");
     }
     // The index of a row block: behind the block's records, giving how far back its first row
-    // record is (0 in a block without cells).
+    // record is (0 in a block without cells). A block of cells without row records (written for
+    // formatted or validated cells below the data) gives how far back its first cell record is.
     void DbCell(const Record& r, size_t at) {
         if (r.size < 4 || (r.size - 4) % 2 != 0 || (r.size - 4) / 2 > 32)
             Fail("的行块索引记录长度不对");
         const std::uint32_t back = U32(r.body);
-        const bool fits = back == 0 ? !m_blockHasCells
-                                    : m_blockFirstRow != SIZE_MAX && at >= back && at - back == m_blockFirstRow;
+        const size_t first = m_blockFirstRow != SIZE_MAX ? m_blockFirstRow
+                             : m_blockHasCells           ? m_blockFirstCell
+                                                         : SIZE_MAX;
+        const bool fits =
+            back == 0 ? !m_blockHasCells : first != SIZE_MAX && at >= back && at - back == first;
         if (!fits)
             Fail("的行块索引记录与其行块不符");
         m_blockFirstRow = SIZE_MAX;
+        m_blockFirstCell = SIZE_MAX;
         m_blockHasCells = false;
     }
     // The text result of the formula before it: the string, and nothing behind it.
@@ -976,9 +991,11 @@ private:
             Fail("有单元格（第" + std::to_string(row + 1) + "行第" + std::to_string(column + 1) +
                  "列）给出了两次");
         word |= bit;
-        if (row < m_firstRow || row >= m_endRow)
+        // Only a cell past the declared end tells of a damaged row or column: writers declare the
+        // first row or column one too late (a book whose cells begin in column A declared from B).
+        if (row >= m_endRow)
             RowFlags(row) |= kCellsOutside;
-        if (column < m_firstColumn || column >= m_endColumn) {
+        if (column >= m_endColumn) {
             if (m_outside.empty())
                 m_outside.resize(kMaxRows, {kMaxColumns, 0});
             auto& [least, most] = m_outside[row];
@@ -1088,7 +1105,7 @@ private:
     std::vector<std::uint8_t> m_rows;
     bool m_anyRowRecord = false;
     // The columns each row's record gives its cells (first, behind the last), and for each row
-    // the least and the greatest column of its cells outside the declared columns (none: the
+    // the least and the greatest column of its cells past the declared columns (none: the
     // least above the greatest).
     std::vector<std::pair<std::uint16_t, std::uint16_t>> m_spans;
     std::vector<std::pair<std::uint16_t, std::uint16_t>> m_outside;
@@ -1103,8 +1120,10 @@ private:
     // formula.
     std::uint16_t m_formulaRow = 0, m_formulaColumn = 0;
     bool m_formulaRefers = false;
-    // Where the current row block's first row record is (none: SIZE_MAX), and whether it has cells.
+    // Where the current row block's first row record and first cell record are (none: SIZE_MAX),
+    // and whether it has cells.
     size_t m_blockFirstRow = SIZE_MAX;
+    size_t m_blockFirstCell = SIZE_MAX;
     bool m_blockHasCells = false;
     std::uint16_t m_pendingRow = 0, m_pendingColumn = 0;
 

@@ -45,6 +45,8 @@ constexpr std::uint32_t kUnreadableFile = 100;
 // ---- the child -------------------------------------------------------------------------------
 
 // Messages (besides 'E', 'P' and 'D', Child.h):
+//   'F' str                                the file as the child that lists the sheets read it
+//                                          (Identity), before the sheets
 //   'T' str                                a worksheet
 //   'S' str                                the next of the book's texts (biff::Book::strings),
 //                                          all of them before the sheet's shape
@@ -82,6 +84,14 @@ void SendProgress(void* context) {
     static_cast<ChildWriter*>(context)->Progress();
 }
 
+// A file as it stands: its device, inode, size and modification time. A file saved again (in
+// place or as a new file under the name) differs in one of them.
+std::string Identity(const struct stat& info) {
+    return std::to_string(info.st_dev) + ' ' + std::to_string(info.st_ino) + ' ' +
+           std::to_string(info.st_size) + ' ' + std::to_string(info.st_mtim.tv_sec) + ' ' +
+           std::to_string(info.st_mtim.tv_nsec);
+}
+
 // The file's bytes: mapped as they are on disk (nothing copied, nothing to clear), or read
 // whole when the file cannot be mapped. A file cut short while it is mapped ends the child
 // (SIGBUS), which refuses it as damaged.
@@ -92,7 +102,10 @@ public:
         if (fd < 0)
             return false;
         struct stat info {};
-        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        const bool known = fstat(fd, &info) == 0;
+        if (known)
+            m_identity = Identity(info);
+        if (known && S_ISREG(info.st_mode) && info.st_size > 0) {
             void* map = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
             if (map != MAP_FAILED) {
                 m_map = static_cast<const unsigned char*>(map);
@@ -113,6 +126,9 @@ public:
         return m_map ? m_map : reinterpret_cast<const unsigned char*>(m_read.data());
     }
     size_t Size() const { return m_map ? m_size : m_read.size(); }
+    // The file read, as Identity gives it, taken from the descriptor read before its bytes
+    // (empty when it could not be told).
+    const std::string& IdentityRead() const { return m_identity; }
 
 private:
     bool ReadAll(int fd) {
@@ -132,6 +148,7 @@ private:
     const unsigned char* m_map = nullptr;
     size_t m_size = 0;
     std::string m_read;
+    std::string m_identity;
 };
 
 // Writes `v` little-endian at `p`; returns the place behind it.
@@ -147,13 +164,17 @@ std::uint32_t GetU32(const char* p) {
            static_cast<std::uint32_t>(b[3]) << 24;
 }
 
-// Reads the workbook, or says why not and returns false.
-bool ReadInChild(const char* path, int sheet, ChildWriter& out, biff::Book* book) {
+// Reads the workbook, or says why not and returns false. `identity`, when given, takes the
+// file's as it was read.
+bool ReadInChild(const char* path, int sheet, ChildWriter& out, biff::Book* book,
+                 std::string* identity = nullptr) {
     FileBytes bytes;
     if (!bytes.Open(path)) {
         out.Error(kUnreadableFile);
         return false;
     }
+    if (identity)
+        *identity = bytes.IdentityRead();
     biff::SetReadProgress(SendProgress, &out);
     *book = biff::ReadWorkbookFile(bytes.Data(), bytes.Size(), sheet);
     biff::SetReadProgress(nullptr, nullptr);
@@ -167,11 +188,15 @@ bool ReadInChild(const char* path, int sheet, ChildWriter& out, biff::Book* book
 void SendSheet(const biff::Book& book, int sheet, ChildWriter& out);
 
 // Lists the sheets, keeping the first sheet's cells: the sheet most often loaded is sent when the
-// program asks for it, without the book being read again.
+// program asks for it, without the book being read again. The file's identity as read comes
+// first, so that the program asks for the cells only while the file is still the one read.
 void ListSheetsInChild(const char* path, ChildWriter& out) {
     biff::Book book;
-    if (!ReadInChild(path, 0, out, &book))
+    std::string identity;
+    if (!ReadInChild(path, 0, out, &book, &identity))
         return;
+    out.Tag('F');
+    out.Str(identity);
     for (const biff::Sheet& sheet : book.sheets) {
         out.Tag('T');
         out.Str(sheet.name);
@@ -530,12 +555,15 @@ public:
         biff::PrepareCompoundFiles();
         Judge(m_firstSheet.Start([file](ChildWriter& out) { ListSheetsInChild(file.c_str(), out); },
                                  [this](char tag, ChildMessages& in) {
-                                     QByteArray name;
-                                     if (tag != 'T')
+                                     QByteArray text;
+                                     if (tag != 'T' && tag != 'F')
                                          FailDamaged();
-                                     if (!in.Str(&name))
+                                     if (!in.Str(&text))
                                          return false;
-                                     m_sheets << QString::fromUtf8(name);
+                                     if (tag == 'F')
+                                         m_identityRead = text.toStdString();
+                                     else
+                                         m_sheets << QString::fromUtf8(text);
                                      return true;
                                  }));
     }
@@ -559,10 +587,11 @@ public:
             return rows.Take(tag, in);
         };
         bool read = false;
-        if (sheet == 0 && m_firstSheet.Waiting()) {
-            // The child that listed the sheets holds the first one's cells: it sends them once. A
-            // child that went while it waited, before it sent anything, leaves the sheet to be
-            // read anew.
+        if (sheet == 0 && m_firstSheet.Waiting() && StillTheFileRead()) {
+            // The child that listed the sheets holds the first one's cells: it sends them once,
+            // while the file is the one it read (one saved again since is read anew, as the other
+            // sheets are). A child that went while it waited, before it sent anything, leaves the
+            // sheet to be read anew.
             const ChildEnd end = m_firstSheet.GoOn(take);
             read = end.how != ChildEnd::How::Died || taken;
             if (read)
@@ -580,6 +609,13 @@ public:
 private:
     [[noreturn]] void Fail(const QString& reason) const {
         throw UnreadableSource(m_path, KindName(), reason);
+    }
+
+    // Whether the file is still the one the child that listed the sheets read.
+    bool StillTheFileRead() const {
+        struct stat info {};
+        return !m_identityRead.empty() && stat(m_encodedPath.constData(), &info) == 0 &&
+               Identity(info) == m_identityRead;
     }
     [[noreturn]] void FailDamaged() const { Fail(QStringLiteral("文件已损坏，读不出来。")); }
 
@@ -619,8 +655,10 @@ private:
     QString m_path;
     QByteArray m_encodedPath;
     QStringList m_sheets;
-    // The child that listed the sheets, while it waits to send the first sheet's cells.
+    // The child that listed the sheets, while it waits to send the first sheet's cells, and the
+    // file as it read it (Identity).
     mutable ChildRun m_firstSheet;
+    std::string m_identityRead;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
-// An Access table's stored row count and the rows its pages hold: a count above the rows read is
-// read whole while every page the table's usage map names is there and sound, and refused when a
-// page is missing, lost from the map or copied over another; more rows than the count are
-// refused.
+// An Access table's stored row count and the rows its pages hold: a count above or below the
+// rows read is read whole while every page the table's usage map names is there, sound and the
+// table's own, and refused when a page is missing, lost from the map or copied over another. A
+// moved row is read only while the slot that points to it is live.
 
 #include "platform/import/Reader.h"
 #include "platform/import/Source.h"
@@ -55,6 +55,12 @@ struct JetFile {
     void RaiseCount(qsizetype tablePage, std::uint32_t by) {
         SetLong(RowCountAt(tablePage), Long(RowCountAt(tablePage)) + by);
     }
+    void LowerCount(qsizetype tablePage, std::uint32_t by) {
+        SetLong(RowCountAt(tablePage), Long(RowCountAt(tablePage)) - by);
+    }
+    // The place of the `slot`th row slot of data page `p`: a 16-bit offset whose top bits are
+    // flags (0x8000 deleted, 0x4000 moved).
+    qsizetype SlotAt(qsizetype p, int slot) const { return p * page + (jet4 ? 14 : 10) + 2 * slot; }
     void CopyPage(qsizetype from, qsizetype to) {
         bytes.replace(to * page, page, bytes.mid(from * page, page));
     }
@@ -106,6 +112,70 @@ TEST(AccessRowCount, ARealFileWhoseCountIsOneHighReadsWhole) {
     }
 }
 
+// The catalogue's count, a table's, or both lowered (as Access leaves them when its count lags),
+// in a Jet 3 and a Jet 4 file: every row the table's own pages hold is read.
+TEST(AccessRowCount, ACountBelowTheRowsOfTheTablesOwnPagesReadsWhole) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QString& name :
+         {QStringLiteral("compIndexTestV1997.mdb"), QStringLiteral("compIndexTestV2000.mdb")}) {
+        SCOPED_TRACE(name.toStdString());
+        const JetFile original(name);
+        const qsizetype table = original.TableDefinition(512);
+        ASSERT_GT(table, 0);
+        struct Lower {
+            std::uint32_t catalogue, table;
+        };
+        for (const Lower lower : {Lower{1, 0}, Lower{0, 1}, Lower{1, 1}, Lower{0, 200}, Lower{0, 512}}) {
+            SCOPED_TRACE(std::to_string(lower.catalogue) + " " + std::to_string(lower.table));
+            JetFile lowered = original;
+            lowered.LowerCount(2, lower.catalogue);
+            lowered.LowerCount(table, lower.table);
+            const QString path = dir.filePath(QStringLiteral("lowered.mdb"));
+            ASSERT_TRUE(importtest::WriteBytes(path, lowered.bytes));
+            EXPECT_EQ(ReadTable1(path), "read 512 1563456");
+        }
+    }
+}
+
+// A row moved elsewhere: its slot is flagged 0x4000 and holds the place it went to (page × 256 +
+// slot), the slot it went to is flagged 0x8000. Read through a live slot, it is a row of the
+// table; once that slot is deleted (0xC000) it is gone, and the row where it went with it.
+TEST(AccessRowCount, AMovedRowIsReadOnlyThroughALiveSlot) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const JetFile original(QStringLiteral("compIndexTestV2000.mdb"));
+    const qsizetype table = original.TableDefinition(512);
+    ASSERT_GT(table, 0);
+    const std::vector<std::pair<qsizetype, int>> pages = original.DataPages(table);
+    ASSERT_GE(pages.size(), 2u);
+    const qsizetype from = pages.front().first, to = pages.back().first;
+    JetFile moved = original;
+    const auto setSlot = [&moved](qsizetype at, std::uint32_t value) {
+        moved.bytes[at] = static_cast<char>(value & 0xFF);
+        moved.bytes[at + 1] = static_cast<char>(value >> 8 & 0xFF);
+    };
+    // The row of slot 3 of the last page is where slot 5 of the first page went (the row slot 5
+    // held is overwritten by the pointer).
+    const qsizetype target = moved.SlotAt(to, 3), pointer = moved.SlotAt(from, 5);
+    setSlot(target, (moved.Word(target) & 0x1FFF) | 0x8000);
+    const qsizetype pointerRow = from * moved.page + (moved.Word(pointer) & 0x1FFF);
+    moved.SetLong(pointerRow, static_cast<std::uint32_t>(to << 8 | 3));
+    setSlot(pointer, (moved.Word(pointer) & 0x1FFF) | 0x4000);
+    const QString path = dir.filePath(QStringLiteral("moved.mdb"));
+    ASSERT_TRUE(importtest::WriteBytes(path, moved.bytes));
+    const std::string live = ReadTable1(path);
+    EXPECT_EQ(live.substr(0, 9), "read 511 ") << live;
+
+    setSlot(pointer, (moved.Word(pointer) & 0x1FFF) | 0xC000);
+    ASSERT_TRUE(importtest::WriteBytes(path, moved.bytes));
+    const std::string deleted = ReadTable1(path);
+    EXPECT_EQ(deleted.substr(0, 9), "read 510 ") << deleted;
+    moved.LowerCount(table, 2);
+    ASSERT_TRUE(importtest::WriteBytes(path, moved.bytes));
+    EXPECT_EQ(ReadTable1(path), deleted);
+}
+
 // The catalogue's count, a table's, or both raised (by one, or by more), in a Jet 3 and a Jet 4
 // file: every row is read, and the file offers its table.
 TEST(AccessRowCount, ACountAboveTheRowsOfSoundPagesReadsWhole) {
@@ -135,9 +205,10 @@ TEST(AccessRowCount, ACountAboveTheRowsOfSoundPagesReadsWhole) {
 
 // With the count one high, a page the usage map names that is no longer the table's (zeroed, or
 // a page of another table) and a page lost from the map are missing: the table is refused with
-// both numbers, the catalogue with it the file. More rows than counted, the catalogue's too, are
-// damage; so is a page copied over another whichever way the count then falls: more rows than
-// counted, or a page that holds another's bytes.
+// both numbers, the catalogue with it the file. A page copied over another is damage whichever
+// way the count then falls: more rows than counted, or fewer, read from a page that holds
+// another's bytes; so is a count below the rows read when a page of another table lies in the
+// map.
 TEST(AccessRowCount, AMissingOrCopiedPageIsRefused) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -185,13 +256,16 @@ TEST(AccessRowCount, AMissingOrCopiedPageIsRefused) {
                           static_cast<std::uint32_t>(table));
     EXPECT_NE(read(lostCatalogue).find("文件已损坏"), std::string::npos);
 
-    JetFile under = original;
-    under.SetLong(under.RowCountAt(2), under.Long(under.RowCountAt(2)) - 1);
-    EXPECT_EQ(read(under), Refusal(path, QStringLiteral("表头记有16行，却读出17行。")));
+    JetFile foreignUnder = original;
+    foreignUnder.LowerCount(table, 100);
+    foreignUnder.SetLong(last * foreignUnder.page + 4, 2);
+    EXPECT_EQ(read(foreignUnder), Refusal(path, QStringLiteral("表头记有412行，却读出453行。")));
 
     JetFile twice = original;
     twice.CopyPage(full, last);
     EXPECT_EQ(read(twice), Refusal(path, QStringLiteral("表头记有512行，却读出604行。")));
+    twice.LowerCount(table, 100);
+    EXPECT_EQ(read(twice), Refusal(path, QStringLiteral("表头记有412行，却读出604行。")));
     JetFile once = original;
     once.CopyPage(last, full);
     EXPECT_EQ(read(once), Refusal(path, QStringLiteral("表头记有512行，只读出420行。")));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <malloc.h>
 #include <memory>
 #include <new>
@@ -864,4 +866,63 @@ TEST_F(ImportTest, OneOpenWorkbookGivesEachSheetAsAFreshOneDoes) {
     killed.Load(sheets[0], *conn);
     EXPECT_EQ(Rows(conn->Execute(QStringLiteral("SELECT * FROM ") + importsrc::QuoteName(sheets[0]))),
               fresh[0]);
+}
+
+// A book saved again while its sheets are listed: its first sheet is read from the file as it is
+// now, not from the child that listed the sheets before the save, whether the save wrote a new
+// file under the name, rewrote the file with another length, or changed it in place with the
+// same length. A book left as it was gets the waiting child's cells.
+TEST_F(ImportTest, ABookSavedAgainWhileListedGivesItsFirstSheetAsSaved) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("book.xls"));
+    const QByteArray before =
+        importtest::ReadBytes(importtest::WrittenWorkbook(QStringLiteral("lo-notes.xls")));
+    const QByteArray longer =
+        importtest::ReadBytes(importtest::WrittenWorkbook(QStringLiteral("lo-print-setup.xls")));
+    QByteArray renamed = before;
+    const QByteArray name = QByteArray::fromHex("4e671f4f"); // 李伟 in UTF-16LE
+    const qsizetype at = renamed.indexOf(name);
+    ASSERT_GT(at, 0);
+    renamed.replace(at, 2, QByteArray::fromHex("8b73")); // 王
+    const QString table = QStringLiteral("名单$");
+    conn = std::make_unique<db::Connection>();
+    conn->OpenFile(QStringLiteral(":memory:"));
+    const auto setTime = [&path](const QDateTime& time) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    const QDateTime noon(QDate(2024, 5, 6), QTime(12, 0));
+    const auto loaded = [&](const std::function<void()>& save) {
+        EXPECT_TRUE(importtest::WriteBytes(path, before));
+        setTime(noon);
+        SourceFile file(path);
+        save();
+        file.Load(table, *conn);
+        db::Recordset rs =
+            conn->Execute(QStringLiteral("SELECT count(*), (SELECT \"姓名\" FROM \"名单$\" WHERE "
+                                         "\"学号\" = '0202401001') FROM \"名单$\""));
+        return std::to_string(rs.Field(0).ToInt()) + ' ' + rs.Field(1).ToString().toStdString();
+    };
+
+    EXPECT_EQ(loaded([] {}), "12 李伟");
+    // The waiting child's cells serve while the file is as it read it: an edit that keeps the
+    // file's length and time cannot be told, and the cells come from the child.
+    EXPECT_EQ(loaded([&] {
+                  importtest::WriteBytes(path, renamed);
+                  setTime(noon);
+              }),
+              "12 李伟");
+    EXPECT_EQ(loaded([&] {
+                  QFile::remove(path);
+                  importtest::WriteBytes(path, renamed);
+              }),
+              "12 王伟");
+    EXPECT_EQ(loaded([&] { importtest::WriteBytes(path, longer); }), "40 李伟");
+    EXPECT_EQ(loaded([&] {
+                  importtest::WriteBytes(path, renamed);
+                  setTime(noon.addMSecs(1));
+              }),
+              "12 王伟");
 }

@@ -849,8 +849,20 @@ TEST(WorkbookRecords, BrokenRecordsRefuseTheFile) {
         // A block index behind cells that is no block's: it gives no row record (and the rows
         // have none) or, where the block has one, another offset.
         {Stream(sst, dims + Record(0x00FD, Cell(0, 0, 0) + U32(0)) + Record(0x00D7, U32(0))), "行块索引记录与其行块不符"},
+        // Past the end of a size declared from a later row or column, the message gives them so.
+        {Stream(sst, Record(0x0200, U32(1) + U32(3) + U16(1) + U16(3) + U16(0)) +
+                         Record(0x00FD, Cell(1, 5, 0) + U32(0))),
+         "有单元格（第2行第6列）在其大小记录声明的第2至3列之外"},
+        {Stream(sst, Record(0x0200, U32(1) + U32(3) + U16(1) + U16(3) + U16(0)) +
+                         Record(0x00FD, Cell(7, 1, 0) + U32(0))),
+         "的第8行有单元格，在其大小记录声明的第2至3行之外"},
         {Stream(sst, dims + Record(0x0208, U16(0) + U16(0) + U16(1) + QByteArray(10, '\0')) +
                          Record(0x00FD, Cell(0, 0, 0) + U32(0)) + Record(0x00D7, U32(10) + U16(0))),
+         "行块索引记录与其行块不符"},
+        // In a block without row records, an offset that is not its first cell record's.
+        {Stream(sst, Record(0x0200, U32(0) + U32(1) + U16(0) + U16(2) + U16(0)) +
+                         Record(0x00FD, Cell(0, 0, 0) + U32(0)) + Record(0x00FD, Cell(0, 1, 0) + U32(0)) +
+                         Record(0x00D7, U32(14) + U16(0))),
          "行块索引记录与其行块不符"},
     };
     for (const Case& c : cases) {
@@ -904,10 +916,22 @@ TEST(WorkbookRecords, BrokenRecordsRefuseTheFile) {
                                          Record(0x00FD, Cell(0, 1, 0) + U32(0)) +
                                          Record(0x00FD, Cell(1, 1, 0) + U32(0))))),
               (QStringList{"0,0 2:x", "0,1 2:x", "1,0 2:x", "1,1 2:x"}));
-    // A row block's index giving its first row record.
+    // A row block's index giving its first row record, and, in a block of cells without row
+    // records (as Gnumeric writes the formatted cells below the data), its first cell record.
     EXPECT_EQ(Cells(Read(Stream(sst, dims + row(0, 0, 1) + Record(0x00FD, Cell(0, 0, 0) + U32(0)) +
                                          Record(0x00D7, U32(34) + U16(0))))),
               QStringList{"0,0 2:x"});
+    EXPECT_EQ(Cells(Read(Stream(sst, Record(0x0200, U32(0) + U32(2) + U16(0) + U16(2) + U16(0)) +
+                                         row(0, 0, 1) + Record(0x00FD, Cell(0, 0, 0) + U32(0)) +
+                                         Record(0x00D7, U32(34) + U16(0)) + Record(0x0201, Cell(1, 0, 0)) +
+                                         Record(0x0201, Cell(1, 1, 0)) + Record(0x00D7, U32(20) + U16(0))))),
+              QStringList{"0,0 2:x"});
+    // A size declared from one row or column too late (as a PHP library writes it): the cells
+    // before it are no damage.
+    EXPECT_EQ(Cells(Read(Stream(sst, Record(0x0200, U32(1) + U32(2) + U16(1) + U16(4) + U16(0)) +
+                                         Record(0x00FD, Cell(0, 0, 0) + U32(0)) +
+                                         Record(0x027E, Cell(1, 3, 0) + U32(2))))),
+              (QStringList{"0,0 2:x", "1,3 1:0"}));
 
     EXPECT_EQ(Read(Bof(0x0005).replace(4, 2, U16(0x0500))).problem, biff::Problem::OldFormat);
     EXPECT_EQ(Read(Bof(0x0005) + Record(0x002F, QByteArray(6, '\0'))).problem, biff::Problem::Password);
