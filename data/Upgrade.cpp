@@ -44,7 +44,7 @@ UpgradeOutcome RunUpgrade(db::Connection& connection) {
     try {
         // Another window started at the same moment may be upgrading the same file: this one
         // waits for that write, then reads the columns as it left them and finds its work done.
-        db::Transaction transaction(connection, db::Transaction::Kind::kWrite);
+        db::Transaction transaction(connection);
         for (const QString& table : {QStringLiteral("tavrinName"), QStringLiteral("tavrinKSK")}) {
             if (!HasTable(connection, table)) {
                 outcome.missingTables << table;

@@ -15,7 +15,7 @@ std::vector<SubjectRow> SubjectRows(db::Connection& connection, CTextCipher& cip
     std::vector<SubjectRow> rows;
     try {
         // One read transaction: the names and the stamps are of the same moment.
-        const db::Transaction snapshot(connection);
+        const db::Transaction snapshot(connection, db::Transaction::Kind::kRead);
         db::Recordset rs = Query(connection, QStringLiteral("select * from tavrinKMK order by id"));
         const QString key = data::DescriptionKey();
         // The context has a flag for the first 50 subjects only; later ones cannot take part.
