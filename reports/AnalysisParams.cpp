@@ -25,8 +25,10 @@ std::vector<SubjectRow> SubjectRows(db::Connection& connection, CTextCipher& cip
             const db::Variant& desc = rs.Field(QStringLiteral("mydesc"));
             if (!desc.IsNull())
                 row.name = cipher.DecodeText(key, desc.ToString());
-            row.checked = context.m_aSubjectSelected[row.number - 1] != 0;
             row.subject = data::StampOfSubject(connection, ScoreColumn(row.number));
+            const std::optional<long long>& ticked = context.m_aSubjectGeneration[row.number - 1];
+            const long long now = row.subject ? row.subject->generation : CAnalysisContext::kNoSubject;
+            row.checked = context.m_aSubjectSelected[row.number - 1] != 0 && (!ticked || *ticked == now);
             rows.push_back(row);
         }
     } catch (const db::DbError& e) {
@@ -37,7 +39,8 @@ std::vector<SubjectRow> SubjectRows(db::Connection& connection, CTextCipher& cip
 }
 
 SaveResult SaveParams(db::Connection& connection, CTextCipher& cipher, const QString& examText,
-                      const std::vector<bool>& checks, CAnalysisContext& context, const QVariant& entryData) {
+                      const std::vector<bool>& checks, CAnalysisContext& context, const QVariant& entryData,
+                      const std::vector<std::optional<data::SubjectStamp>>& subjects) {
     if (examText.isEmpty())
         return SaveResult::NoExam;
     // A context without an exam would let every report start and find nothing.
@@ -53,6 +56,10 @@ SaveResult SaveParams(db::Connection& connection, CTextCipher& cipher, const QSt
     context.m_nSelectedSubjects = 0;
     for (int i = 0; i < listed; ++i) {
         context.m_aSubjectSelected[i] = checks[i] ? 1 : 0;
+        context.m_aSubjectGeneration[i].reset();
+        if (i < int(subjects.size()))
+            context.m_aSubjectGeneration[i] =
+                subjects[i] ? subjects[i]->generation : CAnalysisContext::kNoSubject;
         context.m_nSelectedSubjects += checks[i] ? 1 : 0;
     }
     context.m_nAnalysisExamId = examId;

@@ -1,6 +1,7 @@
 // 算学生有效总分 and the stale totals when another program on the same school deletes a subject
 // and adds one under its number: a total never counts the deleted subject nor the new one the user
-// did not tick, and the question after a delete says that a subject was deleted.
+// did not tick, and the question after a delete says that a subject was deleted. A tick belongs to
+// the subject listed when it was ticked.
 
 #include "DialogSchool.h"
 
@@ -11,6 +12,7 @@
 #include "reports/BasicStatDlg.h"
 #include "reports/BasicStats.h"
 
+#include <QComboBox>
 #include <QRadioButton>
 
 using namespace reports;
@@ -135,6 +137,37 @@ TEST_F(TotalsSubjectGone, TheQuestionAfterADeleteSaysASubjectWasDeleted) {
               QStringLiteral("计算学生有效总分（总分）时计入的科目已被删除，总分已不是最新的。\n"
                              "是否现在不计已删除的科目，按总分上次计算时所选的其余科目重新计算？\n"
                              "选“否”则按原来的总分统计。"));
+}
+
+TEST_F(TotalsSubjectGone, ATickStaysWithItsSubjectAndANewSubjectOfItsNumberIsListedUnticked) {
+    // 设定成绩分析参数 in this window: 全选 and 确定.
+    auto params = std::make_unique<CAnalysisParamDlg>();
+    params->SetParamMode(0);
+    params->OnInitDialog();
+    params->ExamBox()->setCurrentIndex(params->ExamBox()->findText(QStringLiteral("高2008级|期中考试")));
+    params->OnSelectAll();
+    params->OnOK();
+    ASSERT_EQ(frame->ParticipatingSubjects(), (std::vector<int>{1, 2, 3, 4}));
+    // The other window deletes 物理 and adds a subject that takes its number, with a mark.
+    OtherDeletes();
+    OtherAddsAndMarks();
+    auto dlg = TotalsDialog();
+    ASSERT_EQ(dlg->m_nRows, 5);
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_TRUE(dlg->GetSubjectCheck(row)) << row;
+    EXPECT_FALSE(dlg->GetSubjectCheck(4));
+    boxes->Clear();
+    dlg->OnOK();
+    EXPECT_EQ(Total(3, "A"), 90 + 120 + 70); // not the new subject's 40
+    EXPECT_EQ(data::TotalSubjects(Db(), 1, 3), (std::vector<int>{1, 2, 3}));
+    // The subjects listed and saved again keep their ticks; the new one is ticked once ticked.
+    auto again = std::make_unique<CAnalysisParamDlg>();
+    again->SetParamMode(0);
+    again->OnInitDialog();
+    again->ExamBox()->setCurrentIndex(again->ExamBox()->findText(QStringLiteral("高2008级|期中考试")));
+    again->SetSubjectCheck(4, true);
+    again->OnOK();
+    EXPECT_TRUE(TotalsDialog()->GetSubjectCheck(4));
 }
 
 } // namespace
