@@ -1,7 +1,8 @@
 // 算学生有效总分 and the stale totals when another program on the same school deletes a subject
 // and adds one under its number: a total never counts the deleted subject nor the new one the user
 // did not tick, and the question after a delete says that a subject was deleted. A tick belongs to
-// the subject listed when it was ticked.
+// the subject listed when it was ticked; a total that counted deleted subjects only is computed
+// anew by the user, never emptied; a subject without a mark leaves the totals as they were.
 
 #include "DialogSchool.h"
 
@@ -168,6 +169,45 @@ TEST_F(TotalsSubjectGone, ATickStaysWithItsSubjectAndANewSubjectOfItsNumberIsLis
     again->SetSubjectCheck(4, true);
     again->OnOK();
     EXPECT_TRUE(TotalsDialog()->GetSubjectCheck(4));
+}
+
+TEST_F(TotalsSubjectGone, ATotalOfDeletedSubjectsOnlyIsToBeComputedAnewNotEmptied) {
+    ComputeValidTotals(Db(), 1, 0, {4}); // 文总 of 物理 alone
+    ComputeValidTotals(Db(), 1, 1, {2, 4});
+    OtherDeletes();
+    ASSERT_EQ(data::TotalsLostSubject(Db(), 1), (std::vector<int>{1, 2}));
+    const ReportDataCheck check = CheckReportData(Db(), 1, {1, 2, 3}, {{0, 1}, false, false});
+    EXPECT_EQ(check.state, ReportDataState::NotComputed);
+    EXPECT_EQ(check.message,
+              QStringLiteral("计算学生有效总分（文总）时计入的科目都已被删除，不能再按原来的科目重新计算，"
+                             "需要重新勾选科目计算。\n请先运行“统计分析→算学生有效总分”，在“计算”框中选"
+                             "“文总”，勾选计入的科目后计算！"));
+    // Nothing recomputes it from no subject: it keeps its values and stays out of date.
+    EXPECT_EQ(RecomputeStaleTotals(Db(), 1, {0, 1}), std::vector<int>{0});
+    EXPECT_EQ(Total(1, "A"), 50);
+    EXPECT_EQ(Total(2, "A"), 120);
+    EXPECT_EQ(data::StaleTotals(Db(), 1), std::vector<int>{1});
+    // Once computed anew from ticked subjects, the reports go on.
+    ComputeValidTotals(Db(), 1, 0, {1});
+    EXPECT_EQ(CheckReportData(Db(), 1, {1, 2, 3}, {{0, 1}, false, false}).state, ReportDataState::Ready);
+}
+
+TEST_F(TotalsSubjectGone, ASubjectWithoutAMarkLeavesTheTotalsAsTheyWere) {
+    const settings::RowKey key = settings::AddSubjectInPlace(m_db, m_cipher, 5, false);
+    // Exam 2's row holds a mark of it, exam 1's rows none.
+    m_db.Execute(QStringLiteral("UPDATE tavrinKSK SET s051=7, s05=7 WHERE id=2"));
+    ComputeValidTotals(Db(), 1, 2, {1, 2, 5});
+    ComputeValidTotals(Db(), 2, 2, {1, 5});
+    const QString before = Sums();
+    settings::DeleteSubjectInPlace(m_db, key, 5);
+    EXPECT_EQ(data::TotalSubjects(Db(), 1, 3), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(data::StaleTotals(Db(), 1).empty());
+    EXPECT_TRUE(data::TotalsLostSubject(Db(), 1).empty());
+    EXPECT_EQ(Sums(), before);
+    EXPECT_EQ(CheckReportData(Db(), 1, {1, 2}, {{2}, false, false}).state, ReportDataState::Ready);
+    // The exam whose row counted it is out of date, as before, with its totals of no record.
+    EXPECT_EQ(data::StaleTotals(Db(), 2), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(data::TotalsLostSubject(Db(), 2), std::vector<int>{3});
 }
 
 } // namespace
