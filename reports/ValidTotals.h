@@ -99,7 +99,7 @@ enum class ReportDataState {
     NoMarks,     // no participating subject has a mark in the exam
     NoFullMarks, // no participating subject has a full mark above 0 in the exam
     NoStreams,   // arts and science rows asked for, and no student of the exam has a stream
-    NotComputed, // a total read was never computed
+    NotComputed, // a total read was never computed, or is to be computed anew (its subjects deleted)
     Stale,       // marks were written after a total read was computed
 };
 
