@@ -38,6 +38,23 @@ std::vector<SubjectRow> SubjectRows(db::Connection& connection, CTextCipher& cip
     return rows;
 }
 
+void DropReplacedSubjects(db::Connection& connection, CAnalysisContext& context) {
+    try {
+        const db::Transaction snapshot(connection, db::Transaction::Kind::kRead);
+        for (int k = 0; k < CAnalysisContext::kMaxSubjects; ++k) {
+            const std::optional<long long>& ticked = context.m_aSubjectGeneration[k];
+            if (context.m_aSubjectSelected[k] == 0 || !ticked)
+                continue;
+            const std::optional<data::SubjectStamp> now =
+                data::StampOfSubject(connection, ScoreColumn(k + 1));
+            if ((now ? now->generation : CAnalysisContext::kNoSubject) != *ticked)
+                context.DropSubject(k + 1);
+        }
+    } catch (const db::DbError& e) {
+        qCWarning(vlog::db) << "analysis subjects not checked:" << e.Message();
+    }
+}
+
 SaveResult SaveParams(db::Connection& connection, CTextCipher& cipher, const QString& examText,
                       const std::vector<bool>& checks, CAnalysisContext& context, const QVariant& entryData,
                       const std::vector<std::optional<data::SubjectStamp>>& subjects) {

@@ -45,6 +45,12 @@ SaveResult SaveParams(db::Connection& connection, CTextCipher& cipher, const QSt
                       const QVariant& entryData = {},
                       const std::vector<std::optional<data::SubjectStamp>>& subjects = {});
 
+// Drops from the context the flags of subjects that are no longer the subject ticked (deleted, or
+// deleted and another added under the number, in another window since the parameters were
+// saved), as a delete in this window drops them: no report counts a subject the user did not
+// tick. Flags saved without their subject known stay. A database failure leaves the flags (logged).
+void DropReplacedSubjects(db::Connection& connection, CAnalysisContext& context);
+
 // Fixed texts of the dialog.
 inline QString ParamCaption() {
     return QStringLiteral("成绩分析参数设定");

@@ -10,6 +10,7 @@
 #include "admin/SettingsTables.h"
 #include "data/TotalsState.h"
 #include "reports/AnalysisParamDlg.h"
+#include "reports/AnalysisParams.h"
 #include "reports/BasicStatDlg.h"
 #include "reports/BasicStats.h"
 
@@ -169,6 +170,32 @@ TEST_F(TotalsSubjectGone, ATickStaysWithItsSubjectAndANewSubjectOfItsNumberIsLis
     again->SetSubjectCheck(4, true);
     again->OnOK();
     EXPECT_TRUE(TotalsDialog()->GetSubjectCheck(4));
+}
+
+TEST_F(TotalsSubjectGone, AReportNeverCountsASubjectReplacedInTheOtherWindow) {
+    auto params = std::make_unique<CAnalysisParamDlg>();
+    params->SetParamMode(0);
+    params->OnInitDialog();
+    params->ExamBox()->setCurrentIndex(params->ExamBox()->findText(QStringLiteral("高2008级|期中考试")));
+    for (int row = 1; row <= 4; ++row)
+        params->SetSubjectCheck(row, row == 1 || row == 4);
+    params->OnOK();
+    ASSERT_EQ(frame->ParticipatingSubjects(), (std::vector<int>{1, 4}));
+    DropReplacedSubjects(Db(), *frame);
+    EXPECT_EQ(frame->ParticipatingSubjects(), (std::vector<int>{1, 4})); // nothing changed yet
+    OtherDeletes();
+    OtherAddsAndMarks();
+    DropReplacedSubjects(Db(), *frame);
+    EXPECT_EQ(frame->ParticipatingSubjects(), std::vector<int>{1});
+    EXPECT_EQ(frame->m_nSelectedSubjects, 1);
+    // Only a delete: the same.
+    SetContext({1, 3});
+    frame->m_aSubjectGeneration[2] = data::StampOfSubject(Db(), QStringLiteral("s03"))->generation;
+    const long long key =
+        m_db.Execute(QStringLiteral("SELECT rowid FROM tavrinKMK WHERE id=3")).Field(0).ToInt64();
+    settings::DeleteSubjectInPlace(m_db, key, 3);
+    DropReplacedSubjects(Db(), *frame);
+    EXPECT_EQ(frame->ParticipatingSubjects(), std::vector<int>{1});
 }
 
 TEST_F(TotalsSubjectGone, ATotalOfDeletedSubjectsOnlyIsToBeComputedAnewNotEmptied) {
