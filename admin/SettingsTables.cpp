@@ -183,14 +183,15 @@ RowKey AddSubjectInPlace(db::Connection& connection, CTextCipher& cipher, int no
     db::Transaction transaction(connection);
     // A total whose subjects are not recorded may have counted marks cleared here.
     const bool marksCleared = clearLeftovers && data::SubjectLeftoversOf(connection, field).marks > 0;
+    // No total counts the new subject until the user ticks it; the totals are judged by the marks
+    // of the number as they are before the clearing.
+    data::TakeSubjectOutOfTotals(connection, no,
+                                 marksCleared ? data::UnrecordedTotals::Stale : data::UnrecordedTotals::Kept);
     if (clearLeftovers)
         data::ClearSubjectLeftovers(connection, field);
     const RowKey key = AddSubject(connection, cipher, no);
-    // Windows that still list the deleted subject of this number write nothing to the new one, and
-    // no total counts it until the user ticks it.
+    // Windows that still list the deleted subject of this number write nothing to the new one.
     data::RaiseSubjectGeneration(connection, field);
-    data::TakeSubjectOutOfTotals(connection, no,
-                                 marksCleared ? data::UnrecordedTotals::Stale : data::UnrecordedTotals::Kept);
     transaction.Commit();
     return key;
 }
@@ -252,7 +253,8 @@ void SetStudentTypeCode(db::Connection& connection, RowKey key, const QString& c
 
 bool StudentTypeCodeTaken(db::Connection& connection, const QString& code, RowKey key) {
     return !connection
-                .Execute(QStringLiteral("SELECT 1 FROM tavrinXJLB WHERE xjtype=? AND rowid<>? LIMIT 1"), code, key)
+                .Execute(QStringLiteral("SELECT 1 FROM tavrinXJLB WHERE xjtype=? AND rowid<>? LIMIT 1"), code,
+                         key)
                 .IsEOF();
 }
 

@@ -20,8 +20,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPrinter>
+#include <QStatusBar>
 
 #include <cstdlib>
 
@@ -53,6 +56,10 @@ void CloseConnectionAtExit() {
 QString TwoLines(const QString& what, const QString& why) {
     return why.isEmpty() ? what : what + u'\n' + why;
 }
+
+// How long the start's upgrade waits for another window's write before leaving the upgrade to a
+// later start.
+constexpr qint64 kUpgradeWaitMs = 5 * 60 * 1000;
 
 // Why an upgrade did not complete, by the database rule; empty when it did.
 QString UpgradeFailureReason(const data::UpgradeOutcome& outcome, const QString& path) {
@@ -185,10 +192,21 @@ bool CVeltoraApp::OpenConnection() {
     connection->SetFileCheck(data::CheckDatabaseFile);
     const QString path = data::DatabasePath(data::AppDirectory());
     if (m_openUnderAnotherName || m_hardLinked) {
+        // A window of an earlier version chooses its lock bytes otherwise and counts as one in
+        // another place: the user is told to close it, which is what lets this start in.
         const QString reason =
-            m_hardLinked ? QStringLiteral("数据库文件还有另一个名字（硬链接），为了数据安全没有打开它。"
-                                          "数据库文件必须是一个普通的单独文件。")
-                         : QStringLiteral("数据库文件正被另一个程序通过另一个文件夹中的链接使用。");
+            m_hardLinked
+                ? QStringLiteral("数据库文件还有另一个名字（硬链接），为了数据安全没有打开它。"
+                                 "数据库文件必须是一个普通的单独文件。\n"
+                                 "请先关闭所有打开这个数据库的窗口，把数据库文件复制成一个新文件，再用这个"
+                                 "新文件替换原来的文件，例如在它所在的文件夹（%1）中执行：\n"
+                                 "cp -p veltora.mdb veltora.mdb.new && mv veltora.mdb.new veltora.mdb\n"
+                                 "这样数据库文件就只有一个名字了，另一个名字留下的是原来文件的副本。"
+                                 "用硬链接做的备份（例如 cp -al 或 rsync --link-dest 做的）也算另一个名字，"
+                                 "备份请用普通复制。")
+                      .arg(QFileInfo(path).absolutePath())
+                : QStringLiteral("数据库正被另一个窗口打开（可能是本程序的旧版本），或者正被另一个文件夹中"
+                                 "的链接使用。\n请先关闭所有打开这个数据库的窗口，再启动本程序。");
         ui::MessageBox(m_pMainWnd.get(), TwoLines(res::LoadString(57604), reason), res::LoadString(57344),
                        ui::MB_OK);
         return false;
@@ -213,6 +231,7 @@ void CVeltoraApp::EnsureDataFiles() {
     const data::DataFilesReport report = data::EnsureDataFiles(data::AppDirectory(), m_sessionLock);
     m_openUnderAnotherName = report.openUnderAnotherName;
     m_hardLinked = report.hardLinked;
+    m_otherWindowOpen = report.otherSession;
     if (report.lockUnavailable) {
         ui::MessageBox(
             m_pMainWnd.get(),
@@ -237,7 +256,30 @@ bool CVeltoraApp::UpgradeAtStartup() {
     if (!data::HasDatabase())
         return false;
     db::Connection& connection = data::Database();
-    const data::UpgradeOutcome outcome = data::RunUpgrade(connection);
+    data::UpgradeOutcome outcome = data::RunUpgrade(connection);
+    if (data::IsBusy(outcome) && m_otherWindowOpen) {
+        // Another window is writing (a long import, a subject added over a big school's marks):
+        // the upgrade waits for it, trying again after each busy timeout, and says so. Should the
+        // other window write on past the limit, the upgrade is left to a later start; it is all
+        // or nothing, so nothing of it is kept meanwhile.
+        QStatusBar* status = m_pMainWnd ? m_pMainWnd->GetStatusBar() : nullptr;
+        if (status)
+            status->showMessage(QStringLiteral("另一个窗口正在写入数据库，等它写完后再升级数据库……"));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QElapsedTimer waited;
+        waited.start();
+        while (data::IsBusy(outcome) && waited.elapsed() < kUpgradeWaitMs) {
+            QCoreApplication::processEvents();
+            outcome = data::RunUpgrade(connection);
+        }
+        QApplication::restoreOverrideCursor();
+        if (status)
+            status->clearMessage();
+        if (data::IsBusy(outcome)) {
+            qCInfo(vlog::db) << "upgrade left to a later start: another window writes the database";
+            return false;
+        }
+    }
     if (const QString reason = UpgradeFailureReason(outcome, connection.Path()); !reason.isEmpty())
         ui::MessageBox(m_pMainWnd.get(), TwoLines(QStringLiteral("对不起，数据库升级失败！"), reason),
                        res::LoadString(57656), ui::MB_ICONWARNING);

@@ -86,6 +86,8 @@ private:
     bool m_openUnderAnotherName = false;
     // The database file has another name (a hard link): it is not opened at all.
     bool m_hardLinked = false;
+    // Another window had the database open when this one started.
+    bool m_otherWindowOpen = false;
     ui::CommandMap m_commands;
 };
 

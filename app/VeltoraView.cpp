@@ -34,6 +34,7 @@
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/Random.h"
 #include "reports/AnalysisParamDlg.h"
+#include "reports/AnalysisParams.h"
 #include "reports/BasicStatDlg.h"
 #include "reports/ExcellentRateDlg.h"
 #include "reports/GradeScorePrintDlg.h"
@@ -225,7 +226,10 @@ bool CVeltoraView::OnUpdateCmdUI(int id, ui::CmdUI& ui) {
 }
 
 bool CVeltoraView::CheckAnalysisParams() {
-    const CMainFrame* frame = MainFrame();
+    CMainFrame* frame = MainFrame();
+    // A subject ticked here and deleted (or replaced) in another window since takes no part.
+    if (frame && data::HasDatabase())
+        reports::DropReplacedSubjects(data::Database(), *frame);
     if (frame && frame->HasSubjects())
         return true;
     m_strText = res::LoadString(57655);

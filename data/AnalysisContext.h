@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 struct CAnalysisContext {
@@ -18,6 +19,12 @@ struct CAnalysisContext {
     int m_nSelectedSubjects = 0;
     // Flag k (0 or 1) belongs to subject number k + 1, score column "s%02d" of k + 1.
     std::array<int, kMaxSubjects> m_aSubjectSelected{};
+    // Entry k: the generation of the subject of score column k + 1 when it was listed and saved
+    // (data::SubjectStamp; kNoSubject when no subject had the column), so that a tick stays with
+    // that subject and never passes to one added later under its number. Nothing: not known (a
+    // context set without listing the subjects); the flag alone counts.
+    static constexpr long long kNoSubject = -1;
+    std::array<std::optional<long long>, kMaxSubjects> m_aSubjectGeneration{};
 
     bool HasExam() const { return m_nAnalysisExamId != -1; }
     // What the statistics commands check before they open.
@@ -30,6 +37,7 @@ struct CAnalysisContext {
         if (subjectNo < 1 || subjectNo > kMaxSubjects || m_aSubjectSelected[subjectNo - 1] == 0)
             return;
         m_aSubjectSelected[subjectNo - 1] = 0;
+        m_aSubjectGeneration[subjectNo - 1].reset();
         if (m_nSelectedSubjects > 0)
             --m_nSelectedSubjects;
     }

@@ -77,6 +77,7 @@ DataFilesReport EnsureDataFiles(const QString& appDir, SessionLock& lock) {
             // under the name the other session uses.
             lock.Release();
         } else if (lock.IsHeld()) {
+            report.otherSession = true;
             qCInfo(vlog::db) << "another session has" << database << "open: its files are left as they are";
         } else if (report.lockUnavailable) {
             qCWarning(vlog::db) << "cannot lock" << database << ": its journals are left as they are";
@@ -164,7 +165,9 @@ std::optional<QString> KnownDatabaseFailureReason(const db::DbError& error, cons
     if (code == db::DbError::kWrongPassword)
         return QStringLiteral("数据库密码不正确。");
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        return QStringLiteral("数据库正被另一个程序使用。");
+        // Most often the program's own second window, writing at that moment (a long import, a
+        // subject added over a big school's marks); a write waits the busy timeout before this.
+        return QStringLiteral("数据库正被另一个窗口或另一个程序写入，请稍后再试。");
     if (IsDiskFull(error))
         return QStringLiteral("磁盘空间已满。");
     // A school's archive on a read-only medium is used from a writable copy.

@@ -28,6 +28,8 @@ struct DataFilesReport {
     // False when another live session holds the database, or when nobody can tell: its files
     // were left as they are.
     bool reconciled = false;
+    // Another live session (another window of the program) has the database open here.
+    bool otherSession = false;
     // The database file could not be locked although it may be written (a file or a file system
     // that refuses the lock): nobody can tell whether another session has it open, so its
     // journals were not judged. A file that cannot be opened for writing is not this: nothing is

@@ -157,6 +157,20 @@ SubjectLeftovers SubjectLeftoversOf(db::Connection& connection, const QString& f
     return left;
 }
 
+std::vector<int> ExamsWithSubjectMarks(db::Connection& connection, const QString& field) {
+    std::vector<int> exams;
+    QStringList held;
+    for (const QString& column : ExistingSubjectColumns(connection, field))
+        held << Quoted(column) + QStringLiteral(" IS NOT NULL");
+    if (held.isEmpty())
+        return exams;
+    for (db::Recordset rs = connection.Execute(
+             QStringLiteral("SELECT DISTINCT id FROM tavrinKSK WHERE %1 ORDER BY id").arg(held.join(" OR ")));
+         !rs.IsEOF(); rs.MoveNext())
+        exams.push_back(rs.Field(0).ToInt());
+    return exams;
+}
+
 void ClearSubjectLeftovers(db::Connection& connection, const QString& field) {
     db::Transaction t(connection);
     QStringList cleared, held;

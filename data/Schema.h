@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class CTextCipher;
 
@@ -58,6 +59,9 @@ struct SubjectLeftovers {
     bool Any() const { return marks > 0 || weightExams > 0; }
 };
 SubjectLeftovers SubjectLeftoversOf(db::Connection& connection, const QString& field);
+// The exams (ids, ascending) of the score rows with a mark in one of the three score columns of
+// `field`.
+std::vector<int> ExamsWithSubjectMarks(db::Connection& connection, const QString& field);
 
 // Empties the three score columns of `field` in every score row and deletes its paper weights, so
 // that a new subject of that number starts with none (the caller's transaction makes it all or

@@ -153,22 +153,23 @@ void ForgetTotalsState(db::Connection& connection, int examId) {
 }
 
 void TakeSubjectOutOfTotals(db::Connection& connection, int subjectNo, UnrecordedTotals unrecorded) {
-    // Every exam first, by the rule of a changed mark of the subject: the lists are still as the
+    // Only the totals of an exam whose score rows hold a mark of the subject counted anything of
+    // it; the others are what they were without it. A mark cleared earlier recorded its totals out
+    // of date then.
+    const std::vector<int> exams = ExamsWithSubjectMarks(connection, SubjectField(subjectNo));
+    const QSet<int> marked(exams.begin(), exams.end());
+    // Those exams first, by the rule of a changed mark of the subject: the lists are still as the
     // totals were computed.
-    if (unrecorded == UnrecordedTotals::Stale) {
-        std::vector<int> exams;
-        for (db::Recordset rs = connection.Execute(QStringLiteral("SELECT id FROM tavrinKSLB ORDER BY id"));
-             !rs.IsEOF(); rs.MoveNext())
-            exams.push_back(rs.Field(0).ToInt());
+    if (unrecorded == UnrecordedTotals::Stale)
         for (const int examId : exams)
             MarkTotalsStale(connection, examId, subjectNo);
-    }
     if (!HasSubjectsTable(connection))
         return;
     struct Named {
         int examId;
         int sumNo;
         QString rest;
+        bool counted; // the exam's rows hold a mark of the subject
     };
     std::vector<Named> named;
     for (db::Recordset rs = connection.Execute(QStringLiteral("SELECT id, sumno, kmnos FROM tavrinSumKM"));
@@ -182,7 +183,8 @@ void TakeSubjectOutOfTotals(db::Connection& connection, int subjectNo, Unrecorde
         for (const QString& part : text.split(u','))
             if (part.trimmed().toInt() != subjectNo)
                 rest << part.trimmed();
-        named.push_back({rs.Field(0).ToInt(), rs.Field(1).ToInt(), rest.join(u',')});
+        const int examId = rs.Field(0).ToInt();
+        named.push_back({examId, rs.Field(1).ToInt(), rest.join(u','), marked.contains(examId)});
     }
     if (named.empty())
         return;
@@ -193,6 +195,8 @@ void TakeSubjectOutOfTotals(db::Connection& connection, int subjectNo, Unrecorde
     for (const Named& n : named) {
         connection.Execute(QStringLiteral("UPDATE tavrinSumKM SET kmnos=? WHERE id=? AND sumno=?"), n.rest,
                            n.examId, n.sumNo);
+        if (!n.counted)
+            continue;
         connection.Execute(QStringLiteral("INSERT OR IGNORE INTO tavrinSumState (id, sumno) VALUES (?, ?)"),
                            n.examId, n.sumNo);
         connection.Execute(QStringLiteral("INSERT OR IGNORE INTO tavrinSumLost (id, sumno) VALUES (?, ?)"),

@@ -50,12 +50,14 @@ void ForgetTotalsState(db::Connection& connection, int examId);
 enum class UnrecordedTotals { Stale, Kept };
 
 // Takes subject `subjectNo` out of the totals of every exam: it leaves the recorded subjects of each
-// total that counted it, and that total is recorded out of date, and as having lost a deleted
-// subject (TotalsLostSubject), so that it is recomputed from the subjects that remain, never from
-// the deleted subject's columns nor from those of a subject that later takes its number. A total
-// whose subjects are not recorded or not readable may have counted it, and is recorded out of date
-// too unless `unrecorded` says Kept (its list stays as it is). In the transaction that deletes the
-// subject, or adds one under its number.
+// total that listed it. Where the exam's score rows hold a mark of it (in one of its three
+// columns), that total is recorded out of date, and as having lost a deleted subject
+// (TotalsLostSubject), so that it is recomputed from the subjects that remain, never from the
+// deleted subject's columns nor from those of a subject that later takes its number; where they
+// hold none, the total counted nothing of it and stays as it is. A total whose subjects are not
+// recorded or not readable may have counted it, and is recorded out of date too (where the rows
+// hold a mark of it) unless `unrecorded` says Kept (its list stays as it is). In the transaction
+// that deletes the subject, or adds one under its number before its columns are cleared.
 void TakeSubjectOutOfTotals(db::Connection& connection, int subjectNo,
                             UnrecordedTotals unrecorded = UnrecordedTotals::Stale);
 

@@ -30,7 +30,13 @@ struct UpgradeOutcome {
 // table, each only where it is missing, fills empty grade codes from the student numbers, adds the
 // record of out-of-date totals and of the totals' subjects (data/TotalsState.h) where missing, and
 // marks a file that holds the program's tables: all in one transaction, kept whole or not at all.
+// A file that needs none of it (another window has upgraded it) is only read: the upgrade then
+// takes no write lock and never waits for another window's write.
 UpgradeOutcome RunUpgrade(db::Connection& connection);
+
+// Whether the upgrade failed because another connection (another window, another program) was
+// writing the database all the while it waited: trying again later may succeed.
+bool IsBusy(const UpgradeOutcome& outcome);
 
 // RunUpgrade(connection).complete.
 bool UpgradeDatabase(db::Connection& connection);

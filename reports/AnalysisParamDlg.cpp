@@ -181,7 +181,7 @@ void CAnalysisParamDlg::SaveParams() {
     reports::SaveResult result = reports::SaveResult::NoExam;
     if (data::HasDatabase())
         result = reports::SaveParams(data::Database(), m_cipher, m_strExam, checks, data::AnalysisContext(),
-                                     ChosenEntryData(*m_cbExam));
+                                     ChosenEntryData(*m_cbExam), m_subjects);
     if (result == reports::SaveResult::NoExam) {
         m_strMessage = res::LoadString(IDS_NO_EXAM);
         ui::MessageBox(this, m_strMessage, m_strCaption, ui::MB_OK | ui::MB_ICONINFORMATION);

@@ -15,7 +15,7 @@ std::vector<SubjectRow> SubjectRows(db::Connection& connection, CTextCipher& cip
     std::vector<SubjectRow> rows;
     try {
         // One read transaction: the names and the stamps are of the same moment.
-        const db::Transaction snapshot(connection);
+        const db::Transaction snapshot(connection, db::Transaction::Kind::kRead);
         db::Recordset rs = Query(connection, QStringLiteral("select * from tavrinKMK order by id"));
         const QString key = data::DescriptionKey();
         // The context has a flag for the first 50 subjects only; later ones cannot take part.
@@ -25,8 +25,10 @@ std::vector<SubjectRow> SubjectRows(db::Connection& connection, CTextCipher& cip
             const db::Variant& desc = rs.Field(QStringLiteral("mydesc"));
             if (!desc.IsNull())
                 row.name = cipher.DecodeText(key, desc.ToString());
-            row.checked = context.m_aSubjectSelected[row.number - 1] != 0;
             row.subject = data::StampOfSubject(connection, ScoreColumn(row.number));
+            const std::optional<long long>& ticked = context.m_aSubjectGeneration[row.number - 1];
+            const long long now = row.subject ? row.subject->generation : CAnalysisContext::kNoSubject;
+            row.checked = context.m_aSubjectSelected[row.number - 1] != 0 && (!ticked || *ticked == now);
             rows.push_back(row);
         }
     } catch (const db::DbError& e) {
@@ -36,8 +38,26 @@ std::vector<SubjectRow> SubjectRows(db::Connection& connection, CTextCipher& cip
     return rows;
 }
 
+void DropReplacedSubjects(db::Connection& connection, CAnalysisContext& context) {
+    try {
+        const db::Transaction snapshot(connection, db::Transaction::Kind::kRead);
+        for (int k = 0; k < CAnalysisContext::kMaxSubjects; ++k) {
+            const std::optional<long long>& ticked = context.m_aSubjectGeneration[k];
+            if (context.m_aSubjectSelected[k] == 0 || !ticked)
+                continue;
+            const std::optional<data::SubjectStamp> now =
+                data::StampOfSubject(connection, ScoreColumn(k + 1));
+            if ((now ? now->generation : CAnalysisContext::kNoSubject) != *ticked)
+                context.DropSubject(k + 1);
+        }
+    } catch (const db::DbError& e) {
+        qCWarning(vlog::db) << "analysis subjects not checked:" << e.Message();
+    }
+}
+
 SaveResult SaveParams(db::Connection& connection, CTextCipher& cipher, const QString& examText,
-                      const std::vector<bool>& checks, CAnalysisContext& context, const QVariant& entryData) {
+                      const std::vector<bool>& checks, CAnalysisContext& context, const QVariant& entryData,
+                      const std::vector<std::optional<data::SubjectStamp>>& subjects) {
     if (examText.isEmpty())
         return SaveResult::NoExam;
     // A context without an exam would let every report start and find nothing.
@@ -53,6 +73,10 @@ SaveResult SaveParams(db::Connection& connection, CTextCipher& cipher, const QSt
     context.m_nSelectedSubjects = 0;
     for (int i = 0; i < listed; ++i) {
         context.m_aSubjectSelected[i] = checks[i] ? 1 : 0;
+        context.m_aSubjectGeneration[i].reset();
+        if (i < int(subjects.size()))
+            context.m_aSubjectGeneration[i] =
+                subjects[i] ? subjects[i]->generation : CAnalysisContext::kNoSubject;
         context.m_nSelectedSubjects += checks[i] ? 1 : 0;
     }
     context.m_nAnalysisExamId = examId;

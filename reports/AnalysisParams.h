@@ -19,7 +19,9 @@ namespace reports {
 struct SubjectRow {
     int number = 0; // 1-based row in subject order: score column "s%02d" of it
     QString name;
-    bool checked = false; // the context's flag for this row
+    // The context's flag for this row, when it was set for the subject the row lists now (a
+    // subject added since the flag was saved is listed unticked).
+    bool checked = false;
     // The subject of the row's score column as listed; nothing when no subject has that column.
     std::optional<data::SubjectStamp> subject;
 };
@@ -32,13 +34,22 @@ std::vector<SubjectRow> SubjectRows(db::Connection& connection, CTextCipher& cip
 enum class SaveResult { NoExam, Saved };
 
 // Writes the exam text, its id and the checks of the listed rows (checks[i] for subject i + 1, at
-// most 50) into the context. The exam is the one of the box's entry (`entryData`, its id) or, for
-// a typed text, the one the text names (data::ResolveExam). An empty exam text, or one that names
-// no registered exam, is refused and changes nothing; so is a database failure (logged). Flags
-// past the listed rows keep their values.
+// most 50) into the context, each with the subject its row listed (subjects[i], SubjectRow::subject;
+// a row past `subjects` has no subject known): a tick belongs to that subject, and SubjectRows
+// lists a subject added since under its number unticked. The exam is the one of the box's entry (`entryData`,
+// its id) or, for a typed text, the one the text names (data::ResolveExam). An empty exam text, or one that
+// names no registered exam, is refused and changes nothing; so is a database failure (logged). Flags past the
+// listed rows keep their values.
 SaveResult SaveParams(db::Connection& connection, CTextCipher& cipher, const QString& examText,
                       const std::vector<bool>& checks, CAnalysisContext& context,
-                      const QVariant& entryData = {});
+                      const QVariant& entryData = {},
+                      const std::vector<std::optional<data::SubjectStamp>>& subjects = {});
+
+// Drops from the context the flags of subjects that are no longer the subject ticked (deleted, or
+// deleted and another added under the number, in another window since the parameters were
+// saved), as a delete in this window drops them: no report counts a subject the user did not
+// tick. Flags saved without their subject known stay. A database failure leaves the flags (logged).
+void DropReplacedSubjects(db::Connection& connection, CAnalysisContext& context);
 
 // Fixed texts of the dialog.
 inline QString ParamCaption() {

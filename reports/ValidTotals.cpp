@@ -177,6 +177,17 @@ bool HasStreams(db::Connection& connection, int examId) {
                 .IsEOF();
 }
 
+// Whether total `sumNo` of the exam lost a deleted subject and counts none any more: every subject
+// it was computed from has been deleted since. Recomputed from what remains it would be emptied;
+// only the user can say which subjects it is to count now.
+bool LostEverySubject(db::Connection& connection, int examId, int sumNo) {
+    const std::vector<int> lost = data::TotalsLostSubject(connection, examId);
+    if (std::find(lost.begin(), lost.end(), sumNo) == lost.end())
+        return false;
+    const std::optional<std::vector<int>> subjects = data::TotalSubjects(connection, examId, sumNo);
+    return subjects && subjects->empty();
+}
+
 bool HasMarks(db::Connection& connection, int examId, const std::vector<int>& subjects) {
     QStringList present;
     for (const int no : subjects)
@@ -241,6 +252,17 @@ ReportDataCheck CheckReportData(db::Connection& connection, int examId, const st
             check.staleTypes.push_back(type);
     if (!check.staleTypes.empty()) {
         std::sort(check.staleTypes.begin(), check.staleTypes.end());
+        std::vector<int> emptied;
+        for (const int type : check.staleTypes)
+            if (LostEverySubject(connection, examId, type + 1))
+                emptied.push_back(type);
+        if (!emptied.empty()) {
+            check.staleTypes.clear();
+            check.state = ReportDataState::NotComputed;
+            check.message =
+                EverySubjectDeletedMessage(emptied) + u'\n' + WayToTotals(emptied, reads.streamRows);
+            return check;
+        }
         for (const int sumNo : data::TotalsLostSubject(connection, examId))
             if (std::find(check.staleTypes.begin(), check.staleTypes.end(), sumNo - 1) !=
                 check.staleTypes.end())
@@ -294,8 +316,8 @@ std::vector<int> RecomputeStaleTotals(db::Connection& connection, int examId,
         db::Transaction transaction(connection);
         if (!LockExam(connection, examId))
             continue;
-        if (const std::optional<std::vector<int>> subjects =
-                data::TotalSubjects(connection, examId, type + 1))
+        const std::optional<std::vector<int>> subjects = data::TotalSubjects(connection, examId, type + 1);
+        if (subjects && !LostEverySubject(connection, examId, type + 1))
             ComputeValidTotals(connection, examId, type, *subjects);
         else if (std::find(unknown.begin(), unknown.end(), type) == unknown.end())
             unknown.push_back(type);
@@ -315,6 +337,16 @@ QString SubjectsUnknownMessage(const std::vector<int>& types) {
                           "无法按原来的科目自动重新计算。\n"
                           "请先运行“统计分析→算学生有效总分”，勾选科目重新计算%1后再统计。")
         .arg(joined);
+}
+
+QString EverySubjectDeletedMessage(const std::vector<int>& types) {
+    const QStringList items = TotalTypeItems();
+    QStringList names;
+    for (const int type : types)
+        names << items.value(type);
+    return QStringLiteral("计算学生有效总分（%1）时计入的科目都已被删除，不能再按原来的科目重新计算，"
+                          "需要重新勾选科目计算。")
+        .arg(names.join(u'、'));
 }
 
 QString OldTotalsCaptionMark() {

@@ -99,7 +99,7 @@ enum class ReportDataState {
     NoMarks,     // no participating subject has a mark in the exam
     NoFullMarks, // no participating subject has a full mark above 0 in the exam
     NoStreams,   // arts and science rows asked for, and no student of the exam has a stream
-    NotComputed, // a total read was never computed
+    NotComputed, // a total read was never computed, or is to be computed anew (its subjects deleted)
     Stale,       // marks were written after a total read was computed
 };
 
@@ -121,17 +121,22 @@ ReportDataCheck CheckReportData(db::Connection& connection, const CAnalysisConte
                                 const ReportReads& reads);
 // The question asked of out-of-date totals (total-type indices): of those in `lostTypes`, that a
 // subject they counted was deleted and that they are recomputed without it; of the others, that
-// marks changed.
+// marks changed. A total every subject of which was deleted is never asked about: CheckReportData
+// tells it as NotComputed (EverySubjectDeletedMessage).
 QString StaleTotalsQuestion(const std::vector<int>& staleTypes, const std::vector<int>& lostTypes = {});
 // Recomputes the totals of `staleTypes` of the exam, each from the subjects it was last computed
 // from, read in the transaction that writes it. A total whose subjects are not recorded (computed before they
-// were) is left as it is and out of date; those are returned (total-type indices, ascending), for
-// SubjectsUnknownMessage. Throws db::DbError.
+// were), or all of whose subjects were deleted since, is left as it is and out of date; those are returned
+// (total-type indices, ascending), for SubjectsUnknownMessage. Throws db::DbError.
 std::vector<int> RecomputeStaleTotals(db::Connection& connection, int examId,
                                       const std::vector<int>& staleTypes);
 // What the user is told of totals (total-type indices) whose subjects are not recorded, or name a
 // subject deleted since: run 算学生有效总分 for them.
 QString SubjectsUnknownMessage(const std::vector<int>& types);
+// What the user is told of totals (total-type indices) every subject of which was deleted since
+// they were computed: they are never recomputed from what remains (nothing), but must be computed
+// anew in 算学生有效总分 (CheckReportData then says NotComputed with the way to them).
+QString EverySubjectDeletedMessage(const std::vector<int>& types);
 // What a report run on out-of-date totals adds to its caption.
 QString OldTotalsCaptionMark();
 

@@ -8,13 +8,17 @@ namespace db {
 
 class Transaction {
 public:
-    // kWrite: work that reads before it writes and must not fail because another connection
-    // wrote in between. An outermost one takes the database's write lock at once, waiting the
-    // busy timeout while another connection holds it, and reads only what is there by then; a
-    // read transaction that must later become a write one cannot wait, and is refused the moment
-    // another connection writes.
-    enum class Kind { kDeferred, kWrite };
-    explicit Transaction(Connection& connection, Kind kind = Kind::kDeferred);
+    // The one rule for a transaction's start. kWrite, for all work that may write: an outermost
+    // one takes the database's write lock at once (BEGIN IMMEDIATE), waiting the busy timeout
+    // while another connection (another window) writes, and then reads and writes in one go. A
+    // transaction begun deferred that reads first cannot wait for the write lock later: SQLite
+    // refuses its first write at once (SQLITE_BUSY, or SQLITE_BUSY_SNAPSHOT once another
+    // connection has committed since its read). kRead, for work that only reads (one snapshot of
+    // several reads): it takes no write lock and never holds up another window's write. Nested
+    // transactions are savepoints inside the outermost one; work that writes must not nest in a
+    // kRead one.
+    enum class Kind { kRead, kWrite };
+    explicit Transaction(Connection& connection, Kind kind = Kind::kWrite);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -125,8 +125,8 @@ TEST_F(ScoreEntryTwoWindows, ABusyDatabaseIsNamedAndTheMarkIsNotStored) {
         ExpectWarning failed("update failed");
         boxes->Clear();
         ASSERT_TRUE(EditCell(Grid(), 1, 5, "70"));
-        EXPECT_EQ(BoxTexts(),
-                  QStringList({"对不起，数据更新失败！成绩没有保存。\n数据库正被另一个程序使用。"}));
+        EXPECT_EQ(BoxTexts(), QStringList({"对不起，数据更新失败！成绩没有保存。\n数据库正被另一个窗口或另一"
+                                           "个程序写入，请稍后再试。"}));
         EXPECT_EQ(Shown(1), QStringList({"110.00", " 90.00", " 40.00"}));
     }
     other.Execute("COMMIT");

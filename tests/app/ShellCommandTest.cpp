@@ -203,7 +203,9 @@ TEST_F(ShellTest, UpgradeCommandReportsWhatHappened) {
     ASSERT_EQ(boxes->Texts(), QStringList{QStringLiteral("成功升级成绩分析系统数据库！")});
     EXPECT_EQ(boxes->Boxes()[0].type, ui::MB_ICONINFORMATION);
 
-    // A file the upgrade cannot write: the failure says why.
+    // A file the upgrade cannot write: the failure says why. (A file with nothing to upgrade is
+    // only read, so it lacks a column here.)
+    data::Database().Execute(QStringLiteral("ALTER TABLE tavrinName DROP COLUMN AB"));
     data::Database().Execute(QStringLiteral("PRAGMA query_only=1"));
     boxes->Clear();
     frame->OnCmdMsg(32842);

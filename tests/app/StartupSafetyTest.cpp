@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -365,7 +366,8 @@ TEST_F(StartupSafety, ALockedFileIsToldAtOpenAndAtUpgrade) {
         const RunResult r = Start();
         sqlite3_close(other);
         EXPECT_NE(r.exitCode, 0);
-        EXPECT_TRUE(Told(r, QStringLiteral("%1\n数据库正被另一个程序使用。").arg(kConnectFailed)))
+        EXPECT_TRUE(Told(
+            r, QStringLiteral("%1\n数据库正被另一个窗口或另一个程序写入，请稍后再试。").arg(kConnectFailed)))
             << r.err.toStdString();
     }
 
@@ -378,7 +380,8 @@ TEST_F(StartupSafety, ALockedFileIsToldAtOpenAndAtUpgrade) {
     other.Execute("BEGIN IMMEDIATE");
     RunResult r = Start();
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(Told(r, QStringLiteral("对不起，数据库升级失败！\n数据库正被另一个程序使用。")))
+    EXPECT_TRUE(Told(
+        r, QStringLiteral("对不起，数据库升级失败！\n数据库正被另一个窗口或另一个程序写入，请稍后再试。")))
         << r.err.toStdString();
     EXPECT_FALSE(HasColumn(other, "tavrinName", "kh"));
     EXPECT_EQ(StoredVersion(), "");
@@ -458,10 +461,93 @@ TEST_F(StartupSafety, AFileWithAnotherNameIsNeitherOpenedNorWritten) {
                                 .arg(kConnectFailed)))
             << r.err.toStdString();
         EXPECT_EQ(r.err.count(QStringLiteral("message:")), 1) << r.err.toStdString();
+        // It says how the file becomes a single file again, and of the backups made with links.
+        EXPECT_TRUE(r.err.contains(QStringLiteral("例如在它所在的文件夹（%1）中执行：\n"
+                                                  "cp -p veltora.mdb veltora.mdb.new && mv veltora.mdb.new "
+                                                  "veltora.mdb\n")
+                                       .arg(QFileInfo(folder + "/veltora.mdb").absolutePath())))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("用硬链接做的备份（例如 cp -al 或 rsync --link-dest 做的）"
+                                                  "也算另一个名字")));
         EXPECT_EQ(Journals(folder + "/veltora.mdb"), QStringList());
     }
     EXPECT_EQ(ReadFile(Db()), before);
     EXPECT_EQ(StoredVersion(), "");
+}
+
+TEST_F(StartupSafety, AWindowOfAnEarlierVersionIsNamedAndToBeClosedFirst) {
+    // A window of an earlier version chose its lock bytes otherwise: as a session of the file
+    // under another folder's name does.
+    ASSERT_TRUE(QFile::copy(VELTORA_SHIPPED_DATABASE, Db()));
+    QFile::setPermissions(Db(), QFile::ReadOwner | QFile::WriteOwner);
+    QTemporaryDir elsewhere;
+    const QString there = elsewhere.filePath("veltora.mdb");
+    ASSERT_TRUE(QFile::rename(Db(), there));
+    data::SessionLock window;
+    window.Acquire(there);
+    window.Share();
+    ASSERT_TRUE(window.IsHeld());
+    ASSERT_TRUE(QFile::rename(there, Db()));
+    const QByteArray before = ReadFile(Db());
+    const RunResult r = Start();
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(
+        Told(r, QStringLiteral("%1\n数据库正被另一个窗口打开（可能是本程序的旧版本），或者正被另一个"
+                               "文件夹中的链接使用。\n请先关闭所有打开这个数据库的窗口，再启动本程序。")
+                    .arg(kConnectFailed)))
+        << r.err.toStdString();
+    EXPECT_EQ(ReadFile(Db()), before);
+    // Once that window is closed, the start goes in.
+    window.Release();
+    const RunResult after = Start();
+    EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
+    EXPECT_FALSE(after.err.contains("message:")) << after.err.toStdString();
+}
+
+TEST_F(StartupSafety, TheUpgradeWaitsForAnotherWindowsLongWrite) {
+    MakeOldDatabase(Db());
+    // Another window: its session lock, and a write (a subject added over a big school's marks)
+    // that lasts well past the busy timeout.
+    data::SessionLock window;
+    window.Acquire(Db());
+    window.Share();
+    db::Connection other;
+    other.OpenFile(Db(), "Tavrin#2008");
+    other.Execute("BEGIN IMMEDIATE");
+    other.Execute("UPDATE tavrinGrade SET mydesc=mydesc");
+    QProcess p;
+    Launch(p, home.path());
+    ASSERT_TRUE(p.waitForStarted());
+    QThread::msleep(4500);
+    EXPECT_EQ(p.state(), QProcess::Running);
+    other.Execute("COMMIT");
+    const RunResult r = Finish(p);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("message:")) << r.err.toStdString();
+    EXPECT_TRUE(HasColumn(other, "tavrinName", "kh"));
+    EXPECT_EQ(StoredVersion(), "20080101");
+}
+
+TEST_F(StartupSafety, AFileUpgradedAlreadyNeedsNoWriteAtTheStart) {
+    // A new user's first start (the profile has no version) while another window writes: the file
+    // has everything the upgrade would add, so nothing waits for the write.
+    ASSERT_TRUE(QFile::copy(VELTORA_SHIPPED_DATABASE, Db()));
+    QFile::setPermissions(Db(), QFile::ReadOwner | QFile::WriteOwner);
+    {
+        const RunResult r = Start();
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    }
+    ASSERT_EQ(StoredVersion(), "20080101");
+    ASSERT_TRUE(QFile::remove(config.filePath("tavrin studio/Veltora.conf")));
+    db::Connection other;
+    other.OpenFile(Db(), "Tavrin#2008");
+    other.Execute("BEGIN IMMEDIATE");
+    other.Execute("UPDATE tavrinGrade SET mydesc=mydesc");
+    const RunResult r = Start();
+    other.Execute("COMMIT");
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("message:")) << r.err.toStdString();
+    EXPECT_EQ(StoredVersion(), "20080101");
 }
 
 TEST_F(StartupSafety, ASecondWindowOpensOnTheSameFolderMountedElsewhere) {

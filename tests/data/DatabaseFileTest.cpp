@@ -270,7 +270,7 @@ TEST(DatabaseFile, FailuresOutsideTheStartUpTestsHaveTheirReasons) {
     EXPECT_EQ(data::DatabaseFailureReason(DbError(SQLITE_IOERR_WRITE, "disk I/O error", ENOSPC)),
               QStringLiteral("磁盘空间已满。"));
     EXPECT_EQ(data::DatabaseFailureReason(DbError(SQLITE_BUSY_SNAPSHOT, "x")),
-              QStringLiteral("数据库正被另一个程序使用。"));
+              QStringLiteral("数据库正被另一个窗口或另一个程序写入，请稍后再试。"));
     EXPECT_EQ(data::DatabaseFailureReason(DbError(DbError::kWrongPassword, "x")),
               QStringLiteral("数据库密码不正确。"));
     EXPECT_EQ(data::DatabaseFailureReason(DbError(SQLITE_CANTOPEN, "unable to open"), "/nowhere/veltora.mdb"),

@@ -135,6 +135,33 @@ TEST(Upgrade, AnUpgradeBesideAnotherWindowsWriteWaitsForItAndFindsItsWork) {
     }
 }
 
+TEST(Upgrade, AFileUpgradedAlreadyIsOnlyReadWhileAnotherWindowWrites) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("veltora.mdb");
+    db::Connection first;
+    first.OpenFile(path, {}, true);
+    MakeOldTables(first, {"kh"}, {"kh"});
+    db::Connection second;
+    second.OpenFile(path);
+    first.Execute("BEGIN IMMEDIATE");
+    first.Execute("UPDATE tavrinName SET grade=grade");
+    sqlite3_busy_timeout(second.Handle(), 0);
+    // Work due: it cannot have the write lock, and says the database is busy; nothing is kept.
+    data::UpgradeOutcome outcome = data::RunUpgrade(second);
+    EXPECT_TRUE(data::IsBusy(outcome));
+    EXPECT_FALSE(outcome.complete);
+    first.Execute("COMMIT");
+    ASSERT_TRUE(data::UpgradeDatabase(first));
+    // Nothing due: done without the write lock the other window holds.
+    first.Execute("BEGIN IMMEDIATE");
+    first.Execute("UPDATE tavrinName SET grade=grade");
+    outcome = data::RunUpgrade(second);
+    EXPECT_FALSE(outcome.error.has_value()) << outcome.error->Message().toStdString();
+    EXPECT_TRUE(outcome.complete);
+    EXPECT_FALSE(data::IsBusy(outcome));
+    first.Execute("COMMIT");
+}
+
 TEST(Upgrade, AMissingTableLeavesTheUpgradeIncomplete) {
     db::Connection c;
     c.OpenFile(":memory:", {}, true);

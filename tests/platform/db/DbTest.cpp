@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -499,6 +500,33 @@ TEST_F(DbTest, TransactionsRollBackUnlessCommittedAndNest) {
     }
     EXPECT_EQ(count(), 2);
     EXPECT_EQ(sqlite3_get_autocommit(conn.Handle()), 1); // nothing left open
+}
+
+TEST_F(FileDbTest, AWriteTransactionWaitsForAnotherConnectionInsteadOfFailingAfterItsRead) {
+    const QString path = MakeDb("two.mdb");
+    Connection first;
+    first.OpenFile(path);
+    Connection second;
+    second.OpenFile(path);
+    // Work that reads, then writes: another connection's write in between waits for it to end.
+    std::future<void> other;
+    {
+        db::Transaction work(first);
+        const int before = Scalar(first, QStringLiteral("SELECT count(*) FROM t")).ToInt();
+        other = std::async(std::launch::async,
+                           [&] { second.Execute(QStringLiteral("INSERT INTO t VALUES (2)")); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        first.Execute(QStringLiteral("INSERT INTO t VALUES (?)"), before + 1);
+        work.Commit();
+    }
+    EXPECT_NO_THROW(other.get());
+    EXPECT_EQ(Scalar(first, QStringLiteral("SELECT group_concat(a) FROM t")).ToString(), "1,2");
+
+    // Read-only work takes no write lock: another connection writes meanwhile.
+    db::Transaction look(first, db::Transaction::Kind::kRead);
+    Scalar(first, QStringLiteral("SELECT count(*) FROM t"));
+    sqlite3_busy_timeout(second.Handle(), 0);
+    EXPECT_NO_THROW(second.Execute(QStringLiteral("INSERT INTO t VALUES (3)")));
 }
 
 TEST_F(FileDbTest, OpensOnlyRealDatabases) {
