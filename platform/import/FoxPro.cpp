@@ -244,6 +244,7 @@ struct Request {
     std::string table;       // the table's path, as the system names it
     std::string memo[2];     // the .fpt and the .dbt found beside it, or empty
     std::string memoName[2]; // each as the messages name it (UTF-8)
+    const std::vector<bool>* common = nullptr; // CommonChineseCharacters()
 };
 
 // A refusal in the child, in the words of the message.
@@ -667,7 +668,7 @@ private:
     void Survey() {
         DBFHandle dbf = m_dbf.get();
         m_guessing = CodePageOfMark(dbf->iLanguageDriver) == nullptr;
-        Utf8Guess guess;
+        Utf8Guess guess(m_request.common);
         for (const std::string& name : m_names)
             guess.Add(name.data(), name.size());
         std::vector<std::uint32_t> blocks;
@@ -941,6 +942,7 @@ private:
         const QStringList names =
             table.dir().entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
         m_request.table = QFile::encodeName(m_path).toStdString();
+        m_request.common = &CommonChineseCharacters();
         for (int k = 0; k < 2; ++k) {
             const QString wanted =
                 table.completeBaseName() + (k == 0 ? QStringLiteral(".fpt") : QStringLiteral(".dbt"));

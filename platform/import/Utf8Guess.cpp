@@ -1,5 +1,9 @@
 #include "platform/import/Utf8Guess.h"
 
+#include "platform/text/Gbk.h"
+
+#include <QString>
+
 namespace importsrc {
 namespace {
 
@@ -8,14 +12,12 @@ int LengthOf(unsigned char c) {
     return c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
 }
 
-// Whether the character of three bytes `c`, `d`, `e` is a Chinese character (the unified
-// ideographs and their extension A), a CJK punctuation mark, a full-width form or general
-// punctuation: what Chinese text is written in.
-bool Chinese(unsigned char c, unsigned char d, unsigned char e) {
-    const unsigned code = (c & 0x0Fu) << 12 | (d & 0x3Fu) << 6 | (e & 0x3Fu);
-    return (code >= 0x4E00 && code <= 0x9FFF) || (code >= 0x3400 && code <= 0x4DBF) ||
-           (code >= 0x3000 && code <= 0x303F) || (code >= 0xFF00 && code <= 0xFFEF) ||
-           (code >= 0x2000 && code <= 0x206F);
+constexpr unsigned kFirstHan = 0x4E00;
+constexpr unsigned kPastHan = 0xA000;
+
+// The code point of the character of three bytes `c`, `d`, `e`.
+unsigned CodeOf(unsigned char c, unsigned char d, unsigned char e) {
+    return (c & 0x0Fu) << 12 | (d & 0x3Fu) << 6 | (e & 0x3Fu);
 }
 
 } // namespace
@@ -47,6 +49,18 @@ int Utf8Length(const char* p, int n, bool cut) {
     return n;
 }
 
+// Whether the character of three bytes `c`, `d`, `e` is a Chinese character (of the unified
+// ideographs, not their rare extension A, which GBK text read as UTF-8 makes as often; of common
+// use where the table of them is given), a CJK punctuation mark, a full-width form or general
+// punctuation: what Chinese text is written in.
+bool Utf8Guess::Counts(unsigned char c, unsigned char d, unsigned char e) const {
+    const unsigned code = CodeOf(c, d, e);
+    if (code >= kFirstHan && code < kPastHan)
+        return !m_common || (*m_common)[code - kFirstHan];
+    return (code >= 0x3000 && code <= 0x303F) || (code >= 0xFF00 && code <= 0xFFEF) ||
+           (code >= 0x2000 && code <= 0x206F);
+}
+
 void Utf8Guess::Add(const char* p, std::size_t n) {
     if (m_other)
         return;
@@ -73,7 +87,7 @@ void Utf8Guess::Add(const char* p, std::size_t n) {
         }
         last = LengthOf(c);
         if (last == 3 &&
-            Chinese(c, static_cast<unsigned char>(p[i + 1]), static_cast<unsigned char>(p[i + 2])))
+            Counts(c, static_cast<unsigned char>(p[i + 1]), static_cast<unsigned char>(p[i + 2])))
             ++run;
         else
             run = 0;
@@ -87,6 +101,23 @@ void Utf8Guess::Add(const char* p, std::size_t n) {
         --narrow; // the character before a cut may be half of two GBK characters
     m_wide += wide;
     m_narrow += narrow;
+}
+
+const std::vector<bool>& CommonChineseCharacters() {
+    static const std::vector<bool> common = [] {
+        std::vector<bool> set(kPastHan - kFirstHan);
+        // GB2312's Chinese characters: rows 0xB0 to 0xF7, cells 0xA1 to 0xFE.
+        for (int lead = 0xB0; lead <= 0xF7; ++lead)
+            for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+                const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                const QString character = text::FromGbk(bytes, 2);
+                if (character.size() == 1 && character[0].unicode() >= kFirstHan &&
+                    character[0].unicode() < kPastHan)
+                    set[character[0].unicode() - kFirstHan] = true;
+            }
+        return set;
+    }();
+    return common;
 }
 
 } // namespace importsrc

@@ -5,9 +5,10 @@
 // stored as GBK reads as UTF-8 "л÷", "女" as "Ů"), so UTF-8 is read only on evidence a GBK text
 // hardly ever gives.
 //
-// Plain C++ on bytes: it runs in the reading child process (Child.h).
+// The guess is plain C++ on bytes: it runs in the reading child process (Child.h).
 
 #include <cstddef>
+#include <vector>
 
 namespace importsrc {
 
@@ -25,20 +26,33 @@ int Utf8Length(const char* p, int n, bool cut);
 //   them counts where it ends the text or stands before a blank, a digit or a punctuation mark
 //   (a GBK character's second byte is never one of those), not before a letter, nor at a text
 //   cut short (where a GBK character's second byte may have looked like a cut character);
+//   Of the Chinese characters, only those of common use count where the table of them is given:
+//   GBK text read as UTF-8 makes rare ones about twice as often as common ones, Chinese text
+//   written in UTF-8 mostly common ones;
 // - or many characters of two bytes (Cyrillic, Greek, accented letters), where a GBK text makes
 //   a few: each of its characters is one at most.
 class Utf8Guess {
 public:
+    // `common`: CommonChineseCharacters(), or none (every Chinese character counts).
+    explicit Utf8Guess(const std::vector<bool>* common = nullptr) : m_common(common) {}
     void Add(const char* p, std::size_t n);
     // A text is no UTF-8: the table is GBK whatever else it holds.
     bool Settled() const { return m_other; }
     bool Utf8() const { return !m_other && (m_wide > 0 || m_narrow >= kNarrowEnough); }
 
 private:
+    bool Counts(unsigned char c, unsigned char d, unsigned char e) const;
+
     static constexpr int kNarrowEnough = 8;
+    const std::vector<bool>* m_common;
     int m_wide = 0;   // three-byte characters counted
     int m_narrow = 0; // two-byte characters counted
     bool m_other = false;
 };
+
+// The Chinese characters of common use (the 6763 of GB2312), by code point from U+4E00. Made on
+// the first call, with the code page converter: call it before a child process is started, and
+// hand the child the table.
+const std::vector<bool>& CommonChineseCharacters();
 
 } // namespace importsrc

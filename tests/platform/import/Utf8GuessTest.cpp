@@ -17,7 +17,7 @@ namespace {
 using importsrc::Utf8Guess;
 
 bool GuessOf(const std::vector<std::string>& texts) {
-    Utf8Guess guess;
+    Utf8Guess guess(&importsrc::CommonChineseCharacters());
     for (const std::string& text : texts)
         guess.Add(text.data(), text.size());
     return guess.Utf8();
