@@ -927,9 +927,12 @@ private:
             if (end.reason == kRefused && !end.detail.isEmpty())
                 Fail(end.detail);
             FailDamaged();
+        case ChildEnd::How::OutOfMemory:
+            // The child holds a record and its memo texts at a time, each text at most
+            // kMaxMemoBytes, and 4 bytes for each memo text the records name.
+            Fail(QStringLiteral("表太大，无法读取。"));
         default:
-            // A crash, a stall or the memory cap: what the child wrote to its error output is in
-            // the log.
+            // A crash or a stall: what the child wrote to its error output is in the log.
             FailDamaged();
         }
     }

@@ -2,6 +2,7 @@
 // fields read from the memo file beside the table (FoxPro's .fpt, dBase III's and IV's .dbt).
 
 #include "platform/db/FileGuard.h"
+#include "platform/import/Child.h"
 #include "platform/import/Source.h"
 #include "tests/platform/import/SourceFiles.h"
 
@@ -276,6 +277,27 @@ TEST_F(FoxProText, AMemoFileThatWouldBlockOrFloodIsRefused) {
         fpt[first + 4 + i] = static_cast<char>(longer >> (8 * (3 - i)) & 0xFF);
     ASSERT_TRUE(importtest::WriteBytes(dir.filePath(QStringLiteral("memo.fpt")), fpt));
     EXPECT_EQ(Refusal(table), says + QStringLiteral("备注文件“memo.fpt”已损坏。"));
+}
+
+// The table is read under the reading child's memory cap: a table that needs more is refused, and
+// the program goes on.
+TEST_F(FoxProText, ATableThatNeedsMoreThanTheMemoryCapIsRefused) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString table = dir.filePath(QStringLiteral("long.dbf"));
+    QByteArray bytes = importtest::FoxProTable({"XH C(9)", "BZ M(10)"}, {{"020070145", "1"}});
+    bytes[0] = '\x83';
+    bytes[29] = '\x7A'; // code page 936: the texts are read only as the rows are
+    ASSERT_TRUE(importtest::WriteBytes(table, bytes));
+    QByteArray memo(512, '\0');
+    memo += QByteArray(12 << 20, 'a') + "\x1A\x1A";
+    ASSERT_TRUE(importtest::WriteBytes(dir.filePath(QStringLiteral("long.dbt")), memo));
+    const unsigned long long cap = importsrc::ChildMemoryLimit();
+    importsrc::SetChildMemoryLimit(4 << 20);
+    const QString refusal = Refusal(table);
+    importsrc::SetChildMemoryLimit(cap);
+    EXPECT_EQ(refusal, QStringLiteral("无法读取FoxPro表“%1”：表太大，无法读取。").arg(table));
+    EXPECT_EQ(Column(table, QStringLiteral("BZ")).first().size(), 12 << 20);
 }
 
 } // namespace
