@@ -29,13 +29,16 @@ ImportRoadEnd RunImportRoad(QWidget* parent, int mode, CImportSource& source, CI
     }
     source.SelectTable(table);
 
-    QString refused;
-    const std::optional<QStringList> offers = ImportOffers(source.Records(), mode, &refused);
+    QString refused, kind;
+    const std::optional<QStringList> offers = ImportOffers(source.Records(), mode, &refused, &kind);
     if (!offers) {
-        // The column is named: the user can drop or convert it in the file.
-        ui::MessageBox(parent,
-                       QStringLiteral("数据导入时不支持该种数据类型！（字段“%1”既不是数字也不是文字）").arg(refused),
-                       InfoCaption(), ui::MB_ICONERROR);
+        // The column is named with what it holds: the user can drop or convert it in the file.
+        ui::MessageBox(
+            parent,
+            QStringLiteral(
+                "数据导入时不支持该种数据类型！（字段“%1”中是%2，成绩导入只能使用数字或普通文字的字段）")
+                .arg(refused, kind),
+            InfoCaption(), ui::MB_ICONERROR);
         source.Close();
         return ImportRoadEnd::Unsupported;
     }

@@ -61,7 +61,8 @@ int ImportFieldIndex(const db::Recordset& records, const QString& name) {
     return -1;
 }
 
-std::optional<QStringList> ImportOffers(const db::Recordset& records, int mode, QString* refused) {
+std::optional<QStringList> ImportOffers(const db::Recordset& records, int mode, QString* refused,
+                                        QString* refusedKind) {
     QStringList offers;
     for (int i = 0; i < records.FieldCount(); ++i) {
         const QString name = records.FieldName(i).trimmed();
@@ -79,6 +80,8 @@ std::optional<QStringList> ImportOffers(const db::Recordset& records, int mode, 
         case importsrc::ColumnClass::None:
             if (refused)
                 *refused = name;
+            if (refusedKind)
+                *refusedKind = importsrc::KindOfType(records.FieldType(i));
             return std::nullopt;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
-// Reading a file in a child process. The libraries behind the workbook and Access readers trust
-// the file: on a damaged one they may crash, loop without end or take memory without bound. So
+// Reading a file in a child process. The libraries behind the workbook, Access and FoxPro readers
+// trust the file: on a damaged one (or one that is no regular file, or a FoxPro table's memo file
+// without end) they may crash, wait or loop without end or take memory without bound. So
 // the reading runs in a forked child with a memory limit, which streams what it reads to the
 // program through a pipe as tagged messages; whatever the child writes to its error output is
 // kept as its complaints. A child that dies, runs out of memory or stops sending for a while

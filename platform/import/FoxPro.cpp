@@ -1,16 +1,23 @@
 // FoxPro and dBase tables (.dbf) through shapelib. shapelib reads the header, the field list and
 // the records; the binary field types of Visual FoxPro (I, B, Y, T), its null flags, the code
 // page mark and the memo fields are decoded here. A memo field's text lives in the memo file
-// beside the table (FoxPro's .fpt, dBase's .dbt), which a table with memo fields cannot do
-// without; general and binary fields read as NULL. Deleted records are left out, as the FoxPro
-// driver leaves them out.
+// beside the table (FoxPro's .fpt, dBase's .dbt), which a table whose records name memo texts
+// cannot do without; general and binary fields read as NULL. Deleted records are left out, as
+// the FoxPro driver leaves them out.
 //
 // The header's record count must agree with the file's size, or the table would be read short
 // (or long) without a word. A number field whose text is no number ("*****", which dBase and
 // FoxPro write for a number too wide for its field, or a damaged digit) keeps its text and is an
 // error cell, so that no import takes it for an empty cell.
+//
+// The table and its memo file are read in a child process (Child.h), as workbooks and Access
+// files are: a file that is no regular file, a memo text without end or a damaged file that
+// would take memory without bound ends the reading, never the program. The child sends the
+// records' bytes and their memo texts; the values are made here.
+#include "platform/import/Child.h"
 #include "platform/import/Reader.h"
 #include "platform/import/Source.h"
+#include "platform/import/Utf8Guess.h"
 
 #include "platform/text/Gbk.h"
 
@@ -24,11 +31,19 @@
 #include <shapefil.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace importsrc {
 namespace {
@@ -43,26 +58,11 @@ constexpr unsigned char kFieldNullable = 0x02;
 constexpr char kDeletedMark = '*';
 constexpr char kLiveMark = ' ';
 constexpr char kEndOfFile = 0x1A;
-constexpr qint64 kDatabaseLink = 263; // Visual FoxPro's bytes behind the field descriptors
+constexpr std::int64_t kDatabaseLink = 263; // Visual FoxPro's bytes behind the field descriptors
 
-struct DbfCloser {
-    void operator()(DBFHandle dbf) const { DBFClose(dbf); }
-};
-
-// shapelib's own words on a bad file add nothing to the error the reader throws.
-void QuietError(const char*) {}
-
-// shapelib opens the file under its base name with ".dbf" or ".DBF" behind, which misses a file
-// named with another case ("stu.Dbf"); the table's own file is opened instead, and the code page
-// file beside it is not looked for (the header's mark decides).
-thread_local QByteArray t_openingPath;
-
-SAFile OpenTableFile(const char* name, const char* access) {
-    const qsizetype n = static_cast<qsizetype>(std::strlen(name));
-    if (n < 4 || QByteArray(name + n - 4).toLower() != ".dbf")
-        return nullptr;
-    return reinterpret_cast<SAFile>(std::fopen(t_openingPath.constData(), access));
-}
+// The longest memo text read: no school's note comes near it, and a damaged length or a memo
+// file without end marks would otherwise be read whole into memory.
+constexpr std::int64_t kMaxMemoBytes = 16 << 20;
 
 // The code page of the header's language driver mark: "GBK" for the marks of code page 936, none
 // for a table written without a mark (0) and for a mark this list does not know.
@@ -111,59 +111,6 @@ const char* CodePageOfMark(int mark) {
     }
 }
 
-// The length of the bytes' longest prefix that is whole UTF-8, or -1 when they hold something
-// other than UTF-8 (a byte no UTF-8 character starts with, a long form, a surrogate). With
-// `cut`, a last character cut short ends the prefix instead: a field's width may cut a text.
-int Utf8Length(const char* p, int n, bool cut) {
-    int i = 0;
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(p[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        const int length = c >= 0xC2 && c <= 0xDF   ? 2
-                           : c >= 0xE0 && c <= 0xEF ? 3
-                           : c >= 0xF0 && c <= 0xF4 ? 4
-                                                    : 0;
-        if (length == 0)
-            return -1;
-        // The second byte's range is narrower after the lead bytes of long forms, surrogates and
-        // characters beyond U+10FFFF.
-        const unsigned char low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
-        const unsigned char high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
-        for (int k = 1; k < length; ++k) {
-            if (i + k >= n)
-                return cut ? i : -1;
-            const auto b = static_cast<unsigned char>(p[i + k]);
-            if (k == 1 ? b < low || b > high : b < 0x80 || b > 0xBF)
-                return -1;
-        }
-        i += length;
-    }
-    return n;
-}
-
-// Whether the texts of a table without a code page mark are UTF-8: every text that is not ASCII
-// is whole UTF-8 (its last character may be cut at its field's width), and there is one. A GBK
-// text is almost never whole UTF-8, so one text that is not settles it.
-class Utf8Vote {
-public:
-    void Add(const char* p, int n, bool cut) {
-        const int valid = Utf8Length(p, n, cut);
-        if (valid < 0)
-            m_other = true;
-        else if (std::any_of(p, p + valid, [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-            m_utf8 = true;
-    }
-    bool Settled() const { return m_other; }
-    bool Utf8() const { return m_utf8 && !m_other; }
-
-private:
-    bool m_utf8 = false;  // a text holds UTF-8's characters of more than one byte
-    bool m_other = false; // a text is no UTF-8
-};
-
 class TextDecoder {
 public:
     enum class Form { Gbk, Utf8, CodePage };
@@ -198,96 +145,6 @@ private:
     std::optional<QStringDecoder> m_decoder;
 };
 
-// The memo file of a table: FoxPro's .fpt, whose header gives the block size and whose every
-// block opens with its type and length (big-endian); dBase III's .dbt of 512-byte blocks, each
-// text ended by 0x1A; dBase IV's .dbt, whose header gives the block size and whose every block
-// opens with its mark FF FF 08 00 and its length, the 8 bytes included (little-endian). A
-// record names the first block of its text; block 0 is the header, so 0 is no text.
-class MemoFile {
-public:
-    enum class Form { FoxPro, DBase3, DBase4 };
-    static constexpr qint64 kHeaderSize = 512;
-
-    // False when the file cannot be opened (`*opened` false) or its header is damaged.
-    bool Open(const QString& path, Form form, bool* opened) {
-        m_form = form;
-        m_file.setFileName(path);
-        *opened = m_file.open(QIODevice::ReadOnly);
-        if (!*opened)
-            return false;
-        m_size = m_file.size();
-        const QByteArray header = m_file.read(kHeaderSize);
-        if (header.size() < kHeaderSize)
-            return false;
-        const auto byte = [&header](int i) {
-            return static_cast<int>(static_cast<unsigned char>(header[i]));
-        };
-        switch (form) {
-        case Form::FoxPro:
-            m_blockSize = byte(6) << 8 | byte(7);
-            break;
-        case Form::DBase3:
-            m_blockSize = 512;
-            break;
-        case Form::DBase4:
-            m_blockSize = byte(20) | byte(21) << 8;
-            break;
-        }
-        return m_blockSize > 0;
-    }
-
-    // The bytes of the text that starts at `block`; false when the file has no such text.
-    bool Read(std::uint32_t block, QByteArray* text) {
-        const qint64 at = static_cast<qint64>(block) * m_blockSize;
-        if (at < kHeaderSize || at >= m_size || !m_file.seek(at))
-            return false;
-        if (m_form == Form::DBase3) {
-            text->clear();
-            for (;;) {
-                const QByteArray chunk = m_file.read(512);
-                if (chunk.isEmpty())
-                    return false;                                // the file ends inside the text
-                const qsizetype end = chunk.indexOf(kEndOfFile); // which ends a text too
-                if (end >= 0) {
-                    text->append(chunk.left(end));
-                    return true;
-                }
-                text->append(chunk);
-            }
-        }
-        const QByteArray head = m_file.read(8);
-        if (head.size() < 8)
-            return false;
-        const auto byte = [&head](int i) {
-            return static_cast<std::uint32_t>(static_cast<unsigned char>(head[i]));
-        };
-        qint64 length = 0;
-        if (m_form == Form::FoxPro) {
-            // A text or a picture's bytes; an OLE object (2) is no memo field's value.
-            const std::uint32_t type = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
-            if (type > 1)
-                return false;
-            length = byte(4) << 24 | byte(5) << 16 | byte(6) << 8 | byte(7);
-        } else {
-            if (head.left(4) != QByteArray("\xFF\xFF\x08\x00", 4))
-                return false;
-            length = static_cast<qint64>(byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24) - 8;
-            if (length < 0)
-                return false;
-        }
-        if (at + 8 + length > m_size)
-            return false;
-        *text = m_file.read(length);
-        return text->size() == length;
-    }
-
-private:
-    Form m_form = Form::FoxPro;
-    QFile m_file;
-    qint64 m_size = 0;
-    qint64 m_blockSize = 0;
-};
-
 std::int32_t Int32At(const char* p) {
     const auto* b = reinterpret_cast<const unsigned char*>(p);
     return static_cast<std::int32_t>(
@@ -306,13 +163,6 @@ double DoubleAt(const char* p) {
     double v;
     std::memcpy(&v, &bits, sizeof v);
     return v;
-}
-
-QByteArray Trimmed(const char* p, int width) {
-    int end = width;
-    while (end > 0 && (p[end - 1] == ' ' || p[end - 1] == '\0'))
-        --end;
-    return QByteArray(p, end);
 }
 
 struct Field {
@@ -344,221 +194,352 @@ struct Layout {
     }
 };
 
+// The type letters of dBase's and FoxPro's fields: characters, numbers, floats, dates, logicals,
+// memos, general and picture fields, and those of Visual FoxPro (currency, date-times, doubles,
+// integers, varchars, varbinaries, blobs and the hidden null flags).
+bool KnownType(char type) {
+    return type != '\0' && std::strchr("CNFDLMGPYTBIVQW0", type) != nullptr;
+}
+
+// The binary fields of Visual FoxPro have their widths, and so do dates, logicals and the
+// pointers into the memo file (ten digits, or four bytes in Visual FoxPro); a field of another
+// width is a damaged field list, whose every value would read as empty.
+bool WidthFits(char type, int width) {
+    switch (type) {
+    case 'L':
+        return width == 1;
+    case 'I':
+        return width == 4;
+    case 'Y':
+    case 'T':
+    case 'D':
+        return width == 8;
+    case 'B': // a double, or in dBase a binary memo field
+    case 'M':
+    case 'G':
+    case 'P':
+        return width == (type == 'B' ? 8 : 4) || width == 10;
+    default:
+        return true;
+    }
+}
+
+// ---- the child -------------------------------------------------------------------------------
+
+// Messages (besides 'E', 'P' and 'D', Child.h):
+//   'H' u32 mark, u32 record length, u32 null flags' offset, u32 their width, u32 fields, and per
+//       field u32 type, u32 offset, u32 width, u32 null bit + 1, u32 length bit + 1, str name
+//                                   the table's layout (0: no null flags, no bit)
+//   'F' u32 form                    how its texts are decoded (TextForm)
+//   'R' str record, per memo field str text or missing
+//                                   a record that is not deleted, with its memo texts
+// A refusal is 'E' kRefused with the reason in the message's own words.
+constexpr std::uint32_t kRefused = 1;
+enum class TextForm : std::uint32_t { ByMark = 0, Utf8 = 1, Gbk = 2 };
+
+// What the child is told: the files, and how the messages name the memo file. Which memo file a
+// table has is told by its version byte, which only the child reads: FoxPro's .fpt or dBase's
+// .dbt.
+struct Request {
+    std::string table;       // the table's path, as the system names it
+    std::string memo[2];     // the .fpt and the .dbt found beside it, or empty
+    std::string memoName[2]; // each as the messages name it (UTF-8)
+    const std::vector<bool>* common = nullptr; // CommonChineseCharacters()
+};
+
+// A refusal in the child, in the words of the message.
+struct Refusal {
+    std::string why;
+};
+
+[[noreturn]] void Refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void Refuse(const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    throw Refusal{text};
+}
+
+// Opens a file to read without waiting on it (a FIFO or a device could keep an open waiting for
+// ever) and only when it is a regular file; -1 otherwise.
+int OpenRegular(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::int64_t SizeOf(int fd) {
+    struct stat info {};
+    return fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+}
+
+// Reads `n` bytes at `at`; false when the file ends before them or cannot be read.
+bool ReadAt(int fd, std::int64_t at, char* p, std::size_t n) {
+    while (n > 0) {
+        const ssize_t got = pread(fd, p, n, static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        p += got;
+        at += got;
+        n -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// The table's file, opened by the child: shapelib opens it under its base name with ".dbf" or
+// ".DBF" behind, which misses a file named with another case ("stu.Dbf"), and would open what
+// it is given however it is; it is handed the file the child checked instead, and the code page
+// file beside it is not looked for (the header's mark decides).
+int g_tableFd = -1;
+
+SAFile OpenTableFile(const char* name, const char* access) {
+    const std::size_t n = std::strlen(name);
+    if (n < 4 || strcasecmp(name + n - 4, ".dbf") != 0 || g_tableFd < 0 || std::strcmp(access, "rb") != 0)
+        return nullptr;
+    const int fd = dup(g_tableFd);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = fdopen(fd, "rb");
+    if (!file)
+        close(fd);
+    return reinterpret_cast<SAFile>(file);
+}
+
+// shapelib's own words on a bad file add nothing to the refusal.
+void QuietError(const char*) {}
+
+struct DbfCloser {
+    void operator()(DBFHandle dbf) const { DBFClose(dbf); }
+};
+
+// The memo file of a table: FoxPro's .fpt, whose header gives the block size and whose every
+// block opens with its type and length (big-endian); dBase III's .dbt of 512-byte blocks, each
+// text ended by 0x1A; dBase IV's .dbt, whose header gives the block size and whose every block
+// opens with its mark FF FF 08 00 and its length, the 8 bytes included (little-endian). A
+// record names the first block of its text; block 0 is the header, so 0 is no text.
+class MemoFile {
+public:
+    enum Form { FoxPro, DBase3, DBase4 };
+    static constexpr std::int64_t kHeaderSize = 512;
+
+    MemoFile() = default;
+    MemoFile(const MemoFile&) = delete;
+    MemoFile& operator=(const MemoFile&) = delete;
+    ~MemoFile() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+
+    // False when the file cannot be opened as a regular file (`*opened` false) or its header is
+    // damaged.
+    bool Open(const std::string& path, int form, bool* opened) {
+        m_form = static_cast<Form>(form);
+        m_fd = OpenRegular(path);
+        *opened = m_fd >= 0;
+        if (!*opened)
+            return false;
+        m_size = SizeOf(m_fd);
+        unsigned char header[kHeaderSize];
+        if (m_size < kHeaderSize || !ReadAt(m_fd, 0, reinterpret_cast<char*>(header), sizeof header))
+            return false;
+        switch (m_form) {
+        case FoxPro:
+            m_blockSize = header[6] << 8 | header[7];
+            break;
+        case DBase3:
+            m_blockSize = 512;
+            break;
+        case DBase4:
+            m_blockSize = header[20] | header[21] << 8;
+            break;
+        }
+        return m_blockSize > 0;
+    }
+
+    // The texts' starts, as the records name them: a text ends before the next one begins.
+    void SetStarts(std::vector<std::uint32_t> blocks) {
+        std::sort(blocks.begin(), blocks.end());
+        blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+        m_starts = std::move(blocks);
+    }
+
+    // The bytes of the text that starts at `block`; false when the file has no such text: it
+    // ends inside it, or the text runs into the next record's text or past kMaxMemoBytes.
+    bool Read(std::uint32_t block, std::string* text) const {
+        const std::int64_t at = static_cast<std::int64_t>(block) * m_blockSize;
+        if (at < kHeaderSize || at >= m_size)
+            return false;
+        std::int64_t end = m_size;
+        const auto next = std::upper_bound(m_starts.begin(), m_starts.end(), block);
+        if (next != m_starts.end())
+            end = std::min(end, static_cast<std::int64_t>(*next) * m_blockSize);
+        if (m_form == DBase3) {
+            // The text runs to its end mark, which must come before the end.
+            end = std::min(end, at + kMaxMemoBytes + 1);
+            text->clear();
+            char chunk[4096];
+            for (std::int64_t from = at; from < end;) {
+                const auto n = static_cast<std::size_t>(std::min<std::int64_t>(sizeof chunk, end - from));
+                if (!ReadAt(m_fd, from, chunk, n))
+                    return false;
+                const void* mark = std::memchr(chunk, kEndOfFile, n);
+                if (mark) {
+                    text->append(chunk, static_cast<std::size_t>(static_cast<const char*>(mark) - chunk));
+                    return true;
+                }
+                text->append(chunk, n);
+                from += static_cast<std::int64_t>(n);
+            }
+            return false;
+        }
+        unsigned char head[8];
+        if (at + 8 > end || !ReadAt(m_fd, at, reinterpret_cast<char*>(head), sizeof head))
+            return false;
+        const auto byte = [&head](int i) { return static_cast<std::uint32_t>(head[i]); };
+        std::int64_t length = 0;
+        if (m_form == FoxPro) {
+            // A text or a picture's bytes; an OLE object (2) is no memo field's value.
+            const std::uint32_t type = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+            if (type > 1)
+                return false;
+            length = byte(4) << 24 | byte(5) << 16 | byte(6) << 8 | byte(7);
+        } else {
+            if (std::memcmp(head, "\xFF\xFF\x08\x00", 4) != 0)
+                return false;
+            length = static_cast<std::int64_t>(byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24) - 8;
+            if (length < 0)
+                return false;
+        }
+        if (length > kMaxMemoBytes || at + 8 + length > end)
+            return false;
+        text->resize(static_cast<std::size_t>(length));
+        return ReadAt(m_fd, at + 8, text->data(), text->size());
+    }
+
+private:
+    Form m_form = FoxPro;
+    int m_fd = -1;
+    std::int64_t m_size = 0;
+    std::int64_t m_blockSize = 0;
+    std::vector<std::uint32_t> m_starts;
+};
+
 // The block of a memo field's text: Visual FoxPro keeps it as 4 bytes, dBase and FoxPro 2 as
 // digits, blanks for none. 0 is no text; nothing when the field holds no block number.
 std::optional<std::uint32_t> MemoBlock(const char* p, int width) {
     if (width == 4)
         return static_cast<std::uint32_t>(Int32At(p));
-    const QByteArray digits = QByteArray(p, width).replace('\0', ' ').trimmed();
-    if (digits.isEmpty())
+    int begin = 0, end = width;
+    const auto blank = [](char c) { return c == ' ' || c == '\0'; };
+    while (begin < end && blank(p[begin]))
+        ++begin;
+    while (end > begin && blank(p[end - 1]))
+        --end;
+    if (begin == end)
         return 0u;
-    if (digits.size() > 10 ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (end - begin > 10)
         return std::nullopt;
-    const unsigned long long block = digits.toULongLong();
+    unsigned long long block = 0;
+    for (int i = begin; i < end; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return std::nullopt;
+        block = block * 10 + static_cast<unsigned>(p[i] - '0');
+    }
     if (block > 0xFFFFFFFFull)
         return std::nullopt;
     return static_cast<std::uint32_t>(block);
 }
 
-class FoxProReader : public Reader {
+// A table read in the code page of its mark; one without a mark, or with a mark not known here,
+// in UTF-8 or GBK as the child's guess at its texts says.
+TextDecoder DecoderOf(TextForm form, int mark) {
+    if (form == TextForm::Utf8)
+        return TextDecoder(TextDecoder::Form::Utf8);
+    const char* page = CodePageOfMark(mark);
+    if (form == TextForm::Gbk || !page || std::strcmp(page, kGbk) == 0)
+        return TextDecoder(TextDecoder::Form::Gbk);
+    return TextDecoder(page);
+}
+
+QByteArray Trimmed(const char* p, int width) {
+    int end = width;
+    while (end > 0 && (p[end - 1] == ' ' || p[end - 1] == '\0'))
+        --end;
+    return QByteArray(p, end);
+}
+
+// The length of a text in a field without its padding (blanks or NULs).
+int TrimmedWidth(const char* p, int width) {
+    int end = width;
+    while (end > 0 && (p[end - 1] == ' ' || p[end - 1] == '\0'))
+        --end;
+    return end;
+}
+
+// How often a child reading a large table says it goes on.
+constexpr long long kProgressNs = 200'000'000;
+
+// The table as the child reads it.
+class ChildTable {
 public:
-    explicit FoxProReader(const QString& path) : m_path(path), m_table(QFileInfo(path).fileName()) {
-        CheckReadable(path, KindName());
+    ChildTable(const Request& request, ChildWriter& out) : m_request(request), m_out(out) {}
+
+    // Checks the table and its memo file and makes the code page guess; with `rows`, sends the
+    // layout and every record that is not deleted with its memo texts. A refusal is sent as one.
+    void Run(bool rows) {
+        try {
+            Open();
+            Survey();
+            if (rows) {
+                SendLayout();
+                SendRecords();
+            }
+        } catch (const Refusal& refusal) {
+            m_out.Error(kRefused, refusal.why);
+            return;
+        }
+        m_out.Done();
+    }
+
+private:
+    void Open() {
+        m_fd = OpenRegular(m_request.table);
+        if (m_fd < 0)
+            Refuse("文件不能打开。");
+        g_tableFd = m_fd;
         SAHooks hooks;
         SASetupDefaultHooks(&hooks);
         hooks.Error = QuietError;
         hooks.FOpen = OpenTableFile;
-        t_openingPath = QFile::encodeName(path);
-        m_dbf.reset(DBFOpenLL(t_openingPath.constData(), "rb", &hooks));
-        t_openingPath.clear();
+        m_dbf.reset(DBFOpenLL(m_request.table.c_str(), "rb", &hooks));
         if (!m_dbf || m_dbf->nRecordLength <= 0 || m_dbf->nFields < 0 || m_dbf->nRecords < 0)
-            Fail(QStringLiteral("文件已损坏，或不是FoxPro表（.dbf）。"));
+            Refuse("文件已损坏，或不是FoxPro表（.dbf）。");
         CheckRecordCount();
-        if (std::any_of(m_dbf->pachFieldType, m_dbf->pachFieldType + m_dbf->nFields,
-                        [](char type) { return type == 'M'; })) {
-            FindMemoFile();
-            MemoFile memo;
-            OpenMemoFile(memo);
-        }
-    }
-
-    QStringList Tables() const override { return {m_table}; }
-
-    // Each record goes to the sink as it is read.
-    void Stream(const QString&, TableSink& sink, ErrorCells* errors) const override {
-        DBFHandle dbf = m_dbf.get();
-        const Layout layout = ReadLayout();
-        SourceTable out; // its names and types
-        MemoFile memo;
-        if (!m_memoPath.isEmpty())
-            OpenMemoFile(memo);
-        TextDecoder decode = DecoderOf(layout, memo);
-        for (size_t i = 0; i < layout.fields.size(); ++i) {
-            const QByteArray& name = layout.names[i];
-            out.names << decode(name.constData(), static_cast<int>(name.size())).trimmed();
-            out.types << QString::fromLatin1(TypeOf(layout.fields[i].type, layout.fields[i].width));
-        }
-
-        sink.Columns(out.names, out.types);
-        errors->clear();
-        std::vector<db::Variant> row;
-        QByteArray memoText;
-        int rowNumber = 0; // of the rows handed on, deleted records left out
-        for (int r = 0; r < dbf->nRecords; ++r) {
-            const char* record = DBFReadTuple(dbf, r);
-            if (!record)
-                Fail(QStringLiteral("第%1条记录读不出来。").arg(r + 1));
-            // A record is marked deleted or not; any other mark is a damaged record, which might
-            // be a deleted one.
-            if (record[0] != kDeletedMark && record[0] != kLiveMark)
-                Fail(QStringLiteral("第%1条记录已损坏。").arg(r + 1));
-            if (record[0] == kDeletedMark)
-                continue;
-            ++rowNumber;
-            row.clear();
-            row.reserve(layout.fields.size());
-            for (const Field& f : layout.fields) {
-                if (layout.Flag(record, f.nullBit)) {
-                    row.emplace_back();
-                    continue;
-                }
-                if (f.type == 'M') {
-                    if (ReadMemo(memo, r, record + f.offset, f.width, &memoText))
-                        row.emplace_back(decode(memoText.constData(), static_cast<int>(memoText.size())));
-                    else
-                        row.emplace_back();
-                    continue;
-                }
-                bool unreadable = false;
-                row.push_back(Value(f.type, record + f.offset, layout.Width(f, record), decode, &unreadable));
-                if (unreadable)
-                    errors->insert({rowNumber, static_cast<int>(row.size()) - 1});
-            }
-            sink.Row(row);
-        }
-    }
-
-private:
-    [[noreturn]] void Fail(const QString& reason) const {
-        throw UnreadableSource(m_path, KindName(), reason);
-    }
-
-    // The fields, each checked against the record it lies in.
-    Layout ReadLayout() const {
-        DBFHandle dbf = m_dbf.get();
-        Layout layout;
-        int bit = 0;
-        long long widths = 1; // the deletion mark, then each field's width
-        for (int i = 0; i < dbf->nFields; ++i) {
-            const unsigned char* descriptor = reinterpret_cast<const unsigned char*>(dbf->pszHeader) +
-                                              static_cast<size_t>(i) * XBASE_FLDHDR_SZ;
-            Field f{static_cast<char>(dbf->pachFieldType[i]), dbf->panFieldOffset[i], dbf->panFieldSize[i]};
-            // A type letter no writer uses, or in Visual FoxPro's field flags a hidden field other
-            // than the null flags (its one hidden field) or null flags not hidden, is a damaged
-            // descriptor: read on, the null flags' bytes would become a column and every NULL a
-            // value, or a field's bytes be taken for the null flags.
-            const bool hidden = m_visual && (descriptor[18] & kSystemField);
-            if (f.offset < 1 || f.width < 0 || f.offset + f.width > dbf->nRecordLength ||
-                !KnownType(f.type) || hidden != (f.type == '0') || !WidthFits(f.type, f.width))
-                Fail(QStringLiteral("字段说明已损坏。"));
-            widths += f.width;
-            if (f.type == '0') { // the hidden null flags of Visual FoxPro
-                layout.nullFlagsOffset = f.offset;
-                layout.nullFlagsWidth = f.width;
-                continue;
-            }
-            if (descriptor[18] & kFieldNullable)
-                f.nullBit = bit++;
-            if (f.type == 'V' || f.type == 'Q')
-                f.lengthBit = bit++;
-            layout.fields.push_back(f);
-            const char* name = reinterpret_cast<const char*>(descriptor);
-            layout.names.emplace_back(name, static_cast<qsizetype>(strnlen(name, XBASE_FLDNAME_LEN_READ)));
-        }
-        // A record is its deletion mark and its fields, nothing more: a record length that says
-        // otherwise is a damaged header, which would cut the records at the wrong places.
-        if (widths != dbf->nRecordLength)
-            Fail(QStringLiteral("字段说明已损坏。"));
-        return layout;
-    }
-
-    // A table read in the code page of its mark; one without a mark, or with a mark not known
-    // here, in UTF-8 when its texts (names, character fields, memos) are UTF-8 and in GBK
-    // otherwise, as tables without a mark have been read: a database tool's export keeps its
-    // texts' UTF-8 and writes no mark.
-    TextDecoder DecoderOf(const Layout& layout, MemoFile& memo) const {
-        DBFHandle dbf = m_dbf.get();
-        if (const char* page = CodePageOfMark(dbf->iLanguageDriver))
-            return std::strcmp(page, kGbk) == 0 ? TextDecoder(TextDecoder::Form::Gbk) : TextDecoder(page);
-        Utf8Vote vote;
-        for (const QByteArray& name : layout.names)
-            vote.Add(name.constData(), static_cast<int>(name.size()), true);
-        QByteArray memoText;
-        for (int r = 0; r < dbf->nRecords && !vote.Settled(); ++r) {
-            const char* record = DBFReadTuple(dbf, r);
-            if (!record || record[0] != kLiveMark)
-                continue; // a deleted record is not read, a damaged one is refused as it is read
-            for (const Field& f : layout.fields) {
-                if (layout.Flag(record, f.nullBit))
-                    continue;
-                if (f.type == 'C' || f.type == 'V') {
-                    const int width = layout.Width(f, record);
-                    const QByteArray bytes = Trimmed(record + f.offset, width);
-                    vote.Add(bytes.constData(), static_cast<int>(bytes.size()), bytes.size() == f.width);
-                } else if (f.type == 'M' && ReadMemo(memo, r, record + f.offset, f.width, &memoText)) {
-                    vote.Add(memoText.constData(), static_cast<int>(memoText.size()), false);
-                }
-            }
-        }
-        return TextDecoder(vote.Utf8() ? TextDecoder::Form::Utf8 : TextDecoder::Form::Gbk);
-    }
-
-    // The memo file beside the table, named as the table with .fpt (FoxPro) or .dbt (dBase),
-    // found regardless of case.
-    void FindMemoFile() {
-        const QFileInfo table(m_path);
+        ReadLayout();
         const bool foxPro = m_visual || m_version == 0xF5 || m_version == 0xFB;
-        const QString wanted =
-            table.completeBaseName() + (foxPro ? QStringLiteral(".fpt") : QStringLiteral(".dbt"));
-        QString found;
-        for (const QString& name :
-             table.dir().entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
-            if (name == wanted || (found.isEmpty() && name.compare(wanted, Qt::CaseInsensitive) == 0))
-                found = name;
-        if (found.isEmpty()) // named in the case of the table's suffix
-            Fail(QStringLiteral("备注文件“%1”不存在。")
-                     .arg(table.suffix() == table.suffix().toUpper()
-                              ? wanted.chopped(3) + wanted.right(3).toUpper()
-                              : wanted));
-        m_memoPath = table.dir().filePath(found);
-        // dBase IV marks its table's memo file as its own (bit 3 of the version).
-        m_memoForm = foxPro               ? MemoFile::Form::FoxPro
-                     : (m_version & 0x08) ? MemoFile::Form::DBase4
-                                          : MemoFile::Form::DBase3;
-    }
-
-    QString MemoName() const { return QFileInfo(m_memoPath).fileName(); }
-
-    // Opens the memo file, which is asked about first as the table is.
-    void OpenMemoFile(MemoFile& memo) const {
-        RefuseDatabaseFile(m_memoPath);
-        bool opened = false;
-        if (!memo.Open(m_memoPath, m_memoForm, &opened))
-            Fail(opened ? QStringLiteral("备注文件“%1”已损坏。").arg(MemoName())
-                        : QStringLiteral("备注文件“%1”不能打开。").arg(MemoName()));
-    }
-
-    // The text of the memo field at `p` in record `r` (counted from 0); false when it has none.
-    bool ReadMemo(MemoFile& memo, int r, const char* p, int width, QByteArray* text) const {
-        const std::optional<std::uint32_t> block = MemoBlock(p, width);
-        if (!block)
-            Fail(QStringLiteral("第%1条记录已损坏。").arg(r + 1));
-        if (*block == 0)
-            return false;
-        if (!memo.Read(*block, text))
-            Fail(QStringLiteral("备注文件“%1”已损坏。").arg(MemoName()));
-        return true;
+        m_memoName = m_request.memoName[foxPro ? 0 : 1].c_str();
+        const std::string& memo = m_request.memo[foxPro ? 0 : 1];
+        if (!memo.empty() && !m_memoFields.empty()) {
+            // dBase IV marks its table's memo file as its own (bit 3 of the version).
+            const int form = foxPro               ? MemoFile::FoxPro
+                             : (m_version & 0x08) ? MemoFile::DBase4
+                                                  : MemoFile::DBase3;
+            bool opened = false;
+            if (!m_memo.Open(memo, form, &opened))
+                Refuse(opened ? "备注文件“%s”已损坏。" : "备注文件“%s”不能打开。", m_memoName);
+            m_memoOpen = true;
+        }
     }
 
     // The file holds the header, the records the header counts and, as FoxPro writes it, an
@@ -566,80 +547,420 @@ private:
     // joined to something) would read some records as none, or bytes as records. The header's
     // own bytes are read, shapelib keeps only 31 bits of the count.
     void CheckRecordCount() {
-        QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly))
-            Fail(QStringLiteral("文件不能打开。"));
-        const QByteArray header = file.read(12);
-        const qint64 size = file.size();
-        if (header.size() < 12)
-            Fail(QStringLiteral("文件已损坏，或不是FoxPro表（.dbf）。"));
-        const auto byte = [&header](int i) {
-            return static_cast<std::uint32_t>(static_cast<unsigned char>(header[i]));
-        };
+        unsigned char header[12];
+        const std::int64_t size = SizeOf(m_fd);
+        if (!ReadAt(m_fd, 0, reinterpret_cast<char*>(header), sizeof header))
+            Refuse("文件已损坏，或不是FoxPro表（.dbf）。");
+        const auto byte = [&header](int i) { return static_cast<std::uint32_t>(header[i]); };
         const std::uint32_t count = byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24;
-        const qint64 headerLength = byte(8) | byte(9) << 8;
-        const qint64 recordLength = byte(10) | byte(11) << 8;
-        const qint64 records = headerLength + static_cast<qint64>(count) * recordLength;
+        const std::int64_t headerLength = byte(8) | byte(9) << 8;
+        const std::int64_t recordLength = byte(10) | byte(11) << 8;
+        const std::int64_t records = headerLength + static_cast<std::int64_t>(count) * recordLength;
         const bool counted = count == static_cast<std::uint32_t>(m_dbf->nRecords);
         bool agrees = counted && size == records;
-        if (!agrees && counted && size == records + 1) {
-            char last = 0;
-            agrees = file.seek(records) && file.getChar(&last) && last == kEndOfFile;
-        }
+        char last = 0;
+        if (!agrees && counted && size == records + 1)
+            agrees = ReadAt(m_fd, records, &last, 1) && last == kEndOfFile;
         if (!agrees && counted && size < records && recordLength > 0) {
             // The end-of-file mark where a record should start: the file ends before the
             // records its header counts.
-            for (qint64 k = 0; k < count && headerLength + k * recordLength < size; ++k) {
+            for (std::int64_t k = 0; k < count && headerLength + k * recordLength < size; ++k) {
                 char mark = 0;
-                if (file.seek(headerLength + k * recordLength) && file.getChar(&mark) && mark == kEndOfFile)
-                    Fail(k == 0 ? QStringLiteral(
-                                      "文件已损坏，文件头记有%1条记录，文件的结束标记却在第一条记录之前。")
-                                      .arg(count)
-                                : QStringLiteral(
-                                      "文件已损坏，文件头记有%1条记录，文件的结束标记却在第%2条记录之后。")
-                                      .arg(count)
-                                      .arg(k));
+                if (ReadAt(m_fd, headerLength + k * recordLength, &mark, 1) && mark == kEndOfFile) {
+                    if (k == 0)
+                        Refuse("文件已损坏，文件头记有%u条记录，文件的结束标记却在第一条记录之前。", count);
+                    Refuse("文件已损坏，文件头记有%u条记录，文件的结束标记却在第%lld条记录之后。", count,
+                           static_cast<long long>(k));
+                }
             }
         }
         if (!agrees)
-            Fail(QStringLiteral("文件已损坏，文件头记有%1条记录，与文件的大小不符。").arg(count));
+            Refuse("文件已损坏，文件头记有%u条记录，与文件的大小不符。", count);
         // The header is its 32 bytes, a descriptor of 32 per field and their end mark; Visual
         // FoxPro adds its 263 bytes of database link. A longer header has taken in records.
-        const qint64 fieldsEnd = 32 + 32 * static_cast<qint64>(m_dbf->nFields) + 1;
-        m_version = static_cast<unsigned char>(header[0]);
+        const std::int64_t fieldsEnd = 32 + 32 * static_cast<std::int64_t>(m_dbf->nFields) + 1;
+        m_version = header[0];
         m_visual = m_version >= 0x30 && m_version <= 0x32;
         if (m_visual ? headerLength != fieldsEnd + kDatabaseLink
                      : headerLength < fieldsEnd || headerLength > fieldsEnd + kDatabaseLink)
-            Fail(QStringLiteral("文件头已损坏。"));
+            Refuse("文件头已损坏。");
     }
 
-    // The type letters of dBase's and FoxPro's fields: characters, numbers, floats, dates, logicals,
-    // memos, general and picture fields, and those of Visual FoxPro (currency, date-times, doubles,
-    // integers, varchars, varbinaries, blobs and the hidden null flags).
-    static bool KnownType(char type) {
-        return type != '\0' && std::strchr("CNFDLMGPYTBIVQW0", type) != nullptr;
+    // The fields, each checked against the record it lies in and the table's version.
+    void ReadLayout() {
+        DBFHandle dbf = m_dbf.get();
+        int bit = 0;
+        long long widths = 1; // the deletion mark, then each field's width
+        // dBase III and IV (not FoxPro, which shares some of their version bytes' low bits) have
+        // neither general nor binary fields.
+        const bool dBase = !m_visual && m_version != 0xF5 && m_version != 0xFB && (m_version & 0x07) == 0x03;
+        bool varying = false; // a field that needs the null flags
+        for (int i = 0; i < dbf->nFields; ++i) {
+            const unsigned char* descriptor = reinterpret_cast<const unsigned char*>(dbf->pszHeader) +
+                                              static_cast<size_t>(i) * XBASE_FLDHDR_SZ;
+            Field f{static_cast<char>(dbf->pachFieldType[i]), dbf->panFieldOffset[i], dbf->panFieldSize[i]};
+            // A type letter no writer uses, or one the table's version does not have, or in
+            // Visual FoxPro's field flags a hidden field other than the null flags (its one
+            // hidden field) or null flags not hidden, is a damaged descriptor: read on, the null
+            // flags' bytes would become a column and every NULL a value, a field's bytes be
+            // taken for the null flags, or a column read as empty without a word.
+            const bool hidden = m_visual && (descriptor[18] & kSystemField);
+            if (f.offset < 1 || f.width < 0 || f.offset + f.width > dbf->nRecordLength ||
+                !KnownType(f.type) || hidden != (f.type == '0') || !WidthFits(f.type, f.width) ||
+                (dBase && std::strchr("GB", f.type)))
+                Refuse("字段说明已损坏。");
+            widths += f.width;
+            if (f.type == '0') { // the hidden null flags of Visual FoxPro
+                m_layout.nullFlagsOffset = f.offset;
+                m_layout.nullFlagsWidth = f.width;
+                continue;
+            }
+            varying = varying || f.type == 'Q' || f.type == 'V' || f.type == 'W';
+            if (descriptor[18] & kFieldNullable)
+                f.nullBit = bit++;
+            if (f.type == 'V' || f.type == 'Q')
+                f.lengthBit = bit++;
+            if (f.type == 'M')
+                m_memoFields.push_back(m_layout.fields.size());
+            m_layout.fields.push_back(f);
+            const char* name = reinterpret_cast<const char*>(descriptor);
+            m_names.emplace_back(name, strnlen(name, XBASE_FLDNAME_LEN_READ));
+        }
+        // A record is its deletion mark and its fields, nothing more: a record length that says
+        // otherwise is a damaged header, which would cut the records at the wrong places. The
+        // varying fields of Visual FoxPro keep their lengths and NULLs in the null flags, which
+        // a table holding them has.
+        if (widths != dbf->nRecordLength || (varying && m_layout.nullFlagsOffset < 0))
+            Refuse("字段说明已损坏。");
     }
 
-    // The binary fields of Visual FoxPro have their widths, and so do dates, logicals and the
-    // pointers into the memo file (ten digits, or four bytes in Visual FoxPro); a field of another
-    // width is a damaged field list, whose every value would read as empty.
-    static bool WidthFits(char type, int width) {
-        switch (type) {
-        case 'L':
-            return width == 1;
-        case 'I':
-            return width == 4;
-        case 'Y':
-        case 'T':
-        case 'D':
-            return width == 8;
-        case 'B': // a double, or in dBase a binary memo field
-        case 'M':
-        case 'G':
-        case 'P':
-            return width == (type == 'B' ? 8 : 4) || width == 10;
-        default:
+    // The record `r`, checked: nullptr for a deleted one.
+    const char* Record(int r) {
+        const char* record = DBFReadTuple(m_dbf.get(), r);
+        if (!record)
+            Refuse("第%d条记录读不出来。", r + 1);
+        // A record is marked deleted or not; any other mark is a damaged record, which might
+        // be a deleted one.
+        if (record[0] != kDeletedMark && record[0] != kLiveMark)
+            Refuse("第%d条记录已损坏。", r + 1);
+        Tick();
+        return record[0] == kDeletedMark ? nullptr : record;
+    }
+
+    // The block of memo field `f` in record `r`: 0 for none.
+    std::uint32_t Block(int r, const char* record, const Field& f) const {
+        if (m_layout.Flag(record, f.nullBit))
+            return 0;
+        const std::optional<std::uint32_t> block = MemoBlock(record + f.offset, f.width);
+        if (!block)
+            Refuse("第%d条记录已损坏。", r + 1);
+        return *block;
+    }
+
+    // The memo text at `block`, which the memo file must hold.
+    void Memo(std::uint32_t block, std::string* text) const {
+        if (!m_memo.Read(block, text))
+            Refuse("备注文件“%s”已损坏。", m_memoName);
+    }
+
+    // Walks the records: their marks, the memo texts they name (the memo file is needed only
+    // when one names a text) and, for a table without a code page mark, the guess at its texts.
+    void Survey() {
+        DBFHandle dbf = m_dbf.get();
+        m_guessing = CodePageOfMark(dbf->iLanguageDriver) == nullptr;
+        Utf8Guess guess(m_request.common);
+        for (const std::string& name : m_names)
+            guess.Add(name.data(), name.size());
+        std::vector<std::uint32_t> blocks;
+        for (int r = 0; r < dbf->nRecords; ++r) {
+            const char* record = Record(r);
+            if (!record)
+                continue;
+            for (size_t i : m_memoFields)
+                if (const std::uint32_t block = Block(r, record, m_layout.fields[i]))
+                    blocks.push_back(block);
+            if (!m_guessing || guess.Settled())
+                continue;
+            for (const Field& f : m_layout.fields)
+                if ((f.type == 'C' || f.type == 'V') && !m_layout.Flag(record, f.nullBit))
+                    guess.Add(record + f.offset, static_cast<size_t>(TrimmedWidth(
+                                                     record + f.offset, m_layout.Width(f, record))));
+        }
+        if (!blocks.empty() && !m_memoOpen)
+            Refuse("备注文件“%s”不存在。", m_memoName);
+        m_memo.SetStarts(std::move(blocks));
+        if (m_guessing && !guess.Settled() && m_memoOpen) {
+            std::string text;
+            for (int r = 0; r < dbf->nRecords && !guess.Settled(); ++r) {
+                const char* record = Record(r);
+                if (!record)
+                    continue;
+                for (size_t i : m_memoFields)
+                    if (const std::uint32_t block = Block(r, record, m_layout.fields[i])) {
+                        Memo(block, &text);
+                        guess.Add(text.data(), text.size());
+                    }
+            }
+        }
+        m_form = !m_guessing ? TextForm::ByMark : guess.Utf8() ? TextForm::Utf8 : TextForm::Gbk;
+    }
+
+    void SendLayout() {
+        m_out.Tag('H');
+        m_out.U32(static_cast<std::uint32_t>(m_dbf->iLanguageDriver));
+        m_out.U32(static_cast<std::uint32_t>(m_dbf->nRecordLength));
+        m_out.U32(static_cast<std::uint32_t>(std::max(m_layout.nullFlagsOffset, 0)));
+        m_out.U32(static_cast<std::uint32_t>(m_layout.nullFlagsWidth));
+        m_out.U32(static_cast<std::uint32_t>(m_layout.fields.size()));
+        for (size_t i = 0; i < m_layout.fields.size(); ++i) {
+            const Field& f = m_layout.fields[i];
+            m_out.U32(static_cast<unsigned char>(f.type));
+            m_out.U32(static_cast<std::uint32_t>(f.offset));
+            m_out.U32(static_cast<std::uint32_t>(f.width));
+            m_out.U32(static_cast<std::uint32_t>(f.nullBit + 1));
+            m_out.U32(static_cast<std::uint32_t>(f.lengthBit + 1));
+            m_out.Str(m_names[i]);
+        }
+        m_out.Tag('F');
+        m_out.U32(static_cast<std::uint32_t>(m_form));
+        m_out.Flush(true);
+    }
+
+    void SendRecords() {
+        DBFHandle dbf = m_dbf.get();
+        // A record's memo texts are read before any of its message is written: a refusal on the
+        // way must not follow half a message.
+        std::vector<std::string> texts(m_memoFields.size());
+        std::vector<bool> named(m_memoFields.size());
+        for (int r = 0; r < dbf->nRecords; ++r) {
+            const char* record = Record(r);
+            if (!record)
+                continue;
+            for (size_t k = 0; k < m_memoFields.size(); ++k) {
+                const std::uint32_t block = Block(r, record, m_layout.fields[m_memoFields[k]]);
+                named[k] = block != 0;
+                if (named[k])
+                    Memo(block, &texts[k]);
+            }
+            m_out.Tag('R');
+            m_out.Str(record, static_cast<size_t>(dbf->nRecordLength));
+            for (size_t k = 0; k < m_memoFields.size(); ++k) {
+                if (named[k])
+                    m_out.Str(texts[k]);
+                else
+                    m_out.Missing();
+            }
+            m_out.Flush(false);
+        }
+    }
+
+    // Says the child goes on when a while has passed since it last did.
+    void Tick() {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long passed =
+            (now.tv_sec - m_said.tv_sec) * 1'000'000'000LL + (now.tv_nsec - m_said.tv_nsec);
+        if (passed < kProgressNs)
+            return;
+        m_said = now;
+        m_out.Progress();
+    }
+
+    const Request& m_request;
+    ChildWriter& m_out;
+    int m_fd = -1;
+    std::unique_ptr<DBFInfo, DbfCloser> m_dbf;
+    unsigned char m_version = 0; // the header's first byte: the writer and its memo file
+    bool m_visual = false;       // a Visual FoxPro table, whose descriptors hold field flags
+    Layout m_layout;
+    std::vector<std::string> m_names; // as the descriptors hold them
+    std::vector<size_t> m_memoFields; // the memo fields among m_layout.fields
+    MemoFile m_memo;
+    bool m_memoOpen = false;
+    const char* m_memoName = ""; // the table's memo file as the messages name it
+    bool m_guessing = false;
+    TextForm m_form = TextForm::ByMark;
+    timespec m_said{};
+};
+
+// ---- the program's side ----------------------------------------------------------------------
+
+class FoxProReader : public Reader {
+public:
+    explicit FoxProReader(const QString& path) : m_path(path), m_table(QFileInfo(path).fileName()) {
+        CheckReadable(path, KindName());
+        FindMemoFiles();
+        // The table and its memo file are checked now, so that a damaged one is refused as the
+        // file is chosen.
+        Run(false, [this](char, ChildMessages&) -> bool { FailDamaged(); });
+    }
+
+    QStringList Tables() const override { return {m_table}; }
+
+    // Each record goes to the sink as it comes.
+    void Stream(const QString&, TableSink& sink, ErrorCells* errors) const override {
+        errors->clear();
+        Layout layout;
+        std::uint32_t mark = 0, recordLength = 0;
+        std::optional<TextDecoder> decode;
+        std::vector<QByteArray> names;
+        std::vector<size_t> memoFields;
+        std::vector<db::Variant> row;
+        QByteArray record;
+        std::vector<QByteArray> memos;
+        int rowNumber = 0; // of the rows handed on, deleted records left out
+        const auto take = [&](char tag, ChildMessages& in) -> bool {
+            if (tag == 'H') {
+                if (!names.empty() || decode)
+                    FailDamaged();
+                std::uint32_t nullOffset = 0, nullWidth = 0, count = 0;
+                if (!in.U32(&mark) || !in.U32(&recordLength) || !in.U32(&nullOffset) || !in.U32(&nullWidth) ||
+                    !in.U32(&count))
+                    return false;
+                Layout read;
+                std::vector<QByteArray> readNames;
+                std::vector<size_t> readMemoFields;
+                for (std::uint32_t i = 0; i < count; ++i) {
+                    std::uint32_t type = 0, offset = 0, width = 0, nullBit = 0, lengthBit = 0;
+                    QByteArray name;
+                    if (!in.U32(&type) || !in.U32(&offset) || !in.U32(&width) || !in.U32(&nullBit) ||
+                        !in.U32(&lengthBit) || !in.Str(&name))
+                        return false;
+                    if (offset < 1 || static_cast<std::uint64_t>(offset) + width > recordLength)
+                        FailDamaged();
+                    read.fields.push_back(Field{static_cast<char>(type), static_cast<int>(offset),
+                                                static_cast<int>(width), static_cast<int>(nullBit) - 1,
+                                                static_cast<int>(lengthBit) - 1});
+                    readNames.push_back(name);
+                    if (type == 'M')
+                        readMemoFields.push_back(read.fields.size() - 1);
+                }
+                if (nullWidth > 0) {
+                    if (nullOffset < 1 || static_cast<std::uint64_t>(nullOffset) + nullWidth > recordLength)
+                        FailDamaged();
+                    read.nullFlagsOffset = static_cast<int>(nullOffset);
+                    read.nullFlagsWidth = static_cast<int>(nullWidth);
+                }
+                layout = std::move(read);
+                names = std::move(readNames);
+                memoFields = std::move(readMemoFields);
+                return true;
+            }
+            if (tag == 'F') {
+                std::uint32_t form = 0;
+                if (!in.U32(&form))
+                    return false;
+                if (decode)
+                    FailDamaged();
+                decode.emplace(DecoderOf(static_cast<TextForm>(form), static_cast<int>(mark)));
+                QStringList columnNames, types;
+                for (size_t i = 0; i < layout.fields.size(); ++i) {
+                    columnNames
+                        << (*decode)(names[i].constData(), static_cast<int>(names[i].size())).trimmed();
+                    types << QString::fromLatin1(TypeOf(layout.fields[i].type, layout.fields[i].width));
+                }
+                sink.Columns(columnNames, types);
+                return true;
+            }
+            if (tag != 'R' || !decode)
+                FailDamaged();
+            if (!in.Str(&record))
+                return false;
+            memos.resize(memoFields.size());
+            for (QByteArray& memo : memos)
+                if (!in.Str(&memo))
+                    return false;
+            if (record.size() != static_cast<qsizetype>(recordLength))
+                FailDamaged();
+            ++rowNumber;
+            row.clear();
+            row.reserve(layout.fields.size());
+            size_t memo = 0;
+            for (const Field& f : layout.fields) {
+                const char* p = record.constData();
+                if (f.type == 'M') {
+                    const QByteArray& text = memos[memo++];
+                    if (text.isNull() || layout.Flag(p, f.nullBit))
+                        row.emplace_back();
+                    else
+                        row.emplace_back((*decode)(text.constData(), static_cast<int>(text.size())));
+                    continue;
+                }
+                if (layout.Flag(p, f.nullBit)) {
+                    row.emplace_back();
+                    continue;
+                }
+                bool unreadable = false;
+                row.push_back(Value(f.type, p + f.offset, layout.Width(f, p), *decode, &unreadable));
+                if (unreadable)
+                    errors->insert({rowNumber, static_cast<int>(row.size()) - 1});
+            }
+            sink.Row(row);
             return true;
+        };
+        Run(true, take);
+        if (!decode)
+            FailDamaged();
+    }
+
+private:
+    [[noreturn]] void Fail(const QString& reason) const {
+        throw UnreadableSource(m_path, KindName(), reason);
+    }
+    [[noreturn]] void FailDamaged() const { Fail(QStringLiteral("文件已损坏，读不出来。")); }
+
+    // Reads the table in a child: with `rows`, its records come to `take`. A child that did not
+    // finish refuses the table.
+    void Run(bool rows, const std::function<bool(char, ChildMessages&)>& take) const {
+        // Neither the table nor its memo file may be a file of the open database.
+        RefuseDatabaseFile(m_path);
+        for (const QString& memo : m_memoPaths)
+            if (!memo.isEmpty())
+                RefuseDatabaseFile(memo);
+        const Request& request = m_request;
+        const ChildEnd end =
+            RunInChild([&request, rows](ChildWriter& out) { ChildTable(request, out).Run(rows); }, take);
+        switch (end.how) {
+        case ChildEnd::How::Done:
+            return;
+        case ChildEnd::How::Reported:
+            if (end.reason == kRefused && !end.detail.isEmpty())
+                Fail(end.detail);
+            FailDamaged();
+        case ChildEnd::How::OutOfMemory:
+            // The child holds a record and its memo texts at a time, each text at most
+            // kMaxMemoBytes, and 4 bytes for each memo text the records name.
+            Fail(QStringLiteral("表太大，无法读取。"));
+        default:
+            // A crash or a stall: what the child wrote to its error output is in the log.
+            FailDamaged();
+        }
+    }
+
+    // The memo files that may lie beside the table, named as the table with .fpt (FoxPro) or
+    // .dbt (dBase), found regardless of case; a missing one is named in the case of the table's
+    // suffix.
+    void FindMemoFiles() {
+        const QFileInfo table(m_path);
+        const QStringList names =
+            table.dir().entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        m_request.table = QFile::encodeName(m_path).toStdString();
+        m_request.common = &CommonChineseCharacters();
+        for (int k = 0; k < 2; ++k) {
+            const QString wanted =
+                table.completeBaseName() + (k == 0 ? QStringLiteral(".fpt") : QStringLiteral(".dbt"));
+            QString found;
+            for (const QString& name : names)
+                if (name == wanted || (found.isEmpty() && name.compare(wanted, Qt::CaseInsensitive) == 0))
+                    found = name;
+            m_request.memoName[k] = (found.isEmpty() ? table.suffix() == table.suffix().toUpper()
+                                                           ? wanted.chopped(3) + wanted.right(3).toUpper()
+                                                           : wanted
+                                                     : found)
+                                        .toUtf8()
+                                        .toStdString();
+            m_memoPaths[k] = found.isEmpty() ? QString() : table.dir().filePath(found);
+            m_request.memo[k] = QFile::encodeName(m_memoPaths[k]).toStdString();
         }
     }
 
@@ -785,11 +1106,8 @@ private:
 
     QString m_path;
     QString m_table;
-    unsigned char m_version = 0; // the header's first byte: the writer and its memo file
-    bool m_visual = false;       // a Visual FoxPro table, whose descriptors hold field flags
-    QString m_memoPath;          // the memo file, for a table with memo fields
-    MemoFile::Form m_memoForm = MemoFile::Form::FoxPro;
-    std::unique_ptr<DBFInfo, DbfCloser> m_dbf;
+    QString m_memoPaths[2]; // the .fpt and the .dbt found beside the table, or empty
+    Request m_request;
 };
 
 } // namespace

@@ -604,6 +604,29 @@ ColumnClass ClassOfType(const QString& declaredType) {
     return ColumnClass::None;
 }
 
+QString KindOfType(const QString& declaredType) {
+    QString type = declaredType;
+    const qsizetype paren = type.indexOf(QLatin1Char('('));
+    if (paren >= 0)
+        type.truncate(paren);
+    type = type.trimmed().toUpper();
+    const std::pair<const char*, const char*> kinds[] = {{kNumber, "数字"},
+                                                         {kInteger, "整数"},
+                                                         {kText, "文字"},
+                                                         {kMixed, "文字和数字"},
+                                                         {kDate, "日期"},
+                                                         {kDateTime, "日期时间"},
+                                                         {kCurrency, "货币金额"},
+                                                         {kBoolean, "是/否（逻辑值）"},
+                                                         {kLongText, "长文本（备注）"},
+                                                         {kGuid, "同步复制ID"},
+                                                         {kBlob, "二进制数据（图片、OLE对象等）"}};
+    for (const auto& [declared, kind] : kinds)
+        if (type == QLatin1String(declared))
+            return QString::fromUtf8(kind);
+    return QStringLiteral("其他类型的数据");
+}
+
 QString QuoteName(const QString& name) {
     QString quoted = name;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));

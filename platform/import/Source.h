@@ -54,6 +54,8 @@ inline constexpr char kBlob[] = "BLOB";
 // money, yes/no, long text, binary).
 enum class ColumnClass { None, Numeric, Character };
 ColumnClass ClassOfType(const QString& declaredType);
+// What a column of the type holds, as a message names it to the user: "日期", "长文本（备注）"…
+QString KindOfType(const QString& declaredType);
 
 // Codes of the errors a source raises (db::DbError); their texts are Chinese and name the file.
 inline constexpr int kUnreadableSource = 2001; // missing, damaged, or not of its kind

@@ -412,11 +412,29 @@ TEST_F(ImportRoadTest, RoadRefusesUnsupportedColumnsAndReportsUnreadableSources)
         EXPECT_TRUE(shown.isEmpty());
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         // The first column of no class, the date column, is named.
-        EXPECT_EQ(boxes.Boxes()[0].text,
-                  QStringLiteral("数据导入时不支持该种数据类型！（字段“RQ”既不是数字也不是文字）"));
+        EXPECT_EQ(
+            boxes.Boxes()[0].text,
+            QStringLiteral(
+                "数据导入时不支持该种数据类型！（字段“RQ”中是日期，成绩导入只能使用数字或普通文字的字段）"));
         EXPECT_EQ(boxes.Boxes()[0].caption, kInfoCaption);
         EXPECT_EQ(boxes.Boxes()[0].type, ui::MB_ICONERROR);
         EXPECT_FALSE(source.IsOpen());
+    }
+    {
+        // A memo column is text, but long text: it is named as what it is.
+        const QString path = s_dir->filePath(QStringLiteral("notes.dbf"));
+        QByteArray table = importtest::FoxProTable({"XH C(9)", "BZ M(10)"}, {{"020070145", ""}});
+        table[0] = '\x83'; // dBASE III with memo fields, none of whose texts is named
+        ASSERT_TRUE(importtest::WriteBytes(path, table));
+        files.SetNextAnswer(path);
+        boxes.Clear();
+        CImportFieldMapDlg map;
+        EXPECT_EQ(admin::RunImportRoad(nullptr, admin::IMPORT_SCORES_BY_NUMBER, source, map),
+                  ImportRoadEnd::Unsupported);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text,
+                  QStringLiteral("数据导入时不支持该种数据类型！") +
+                      QStringLiteral("（字段“BZ”中是长文本（备注），成绩导入只能使用数字或普通文字的字段）"));
     }
     {
         // Any other extension is tried as an Access database.

@@ -2,6 +2,7 @@
 // fields read from the memo file beside the table (FoxPro's .fpt, dBase III's and IV's .dbt).
 
 #include "platform/db/FileGuard.h"
+#include "platform/import/Child.h"
 #include "platform/import/Source.h"
 #include "tests/platform/import/SourceFiles.h"
 
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <memory>
 #include <vector>
@@ -106,8 +109,15 @@ TEST_F(FoxProText, ATableWithoutAMarkIsReadAsUtf8WhenEveryTextIsUtf8) {
     const QByteArray gbk("\xC0\xEE\xC3\xF7"); // 李明
     EXPECT_EQ(read('\0', {{"1", Bytes("王顺")}, {"2", Bytes(gbk)}}).last(), QStringLiteral("李明"));
     EXPECT_EQ(read('\0', {{"1", Bytes(gbk)}}), QStringList{QStringLiteral("李明")});
-    // A character cut short inside a text the field does not fill is no UTF-8.
+    // A text its writer cut short inside its last character, short of the field's width, is
+    // UTF-8 beside others; alone it tells nothing (a GBK text's last byte may look cut).
+    EXPECT_EQ(read('\0', {{"1", Bytes(QByteArray("王顺").left(5))}, {"2", Bytes("李明")}}),
+              (QStringList{QStringLiteral("王"), QStringLiteral("李明")}));
     EXPECT_EQ(read('\0', {{"1", Bytes(QByteArray("王顺").left(5))}}).first().size(), 3);
+    // GBK names that happen to be UTF-8: 谢梅 ("л÷"), 女 alone ("Ů").
+    EXPECT_EQ(read('\0', {{"1", Bytes("\xD0\xBB\xC3\xB7")}}), QStringList{QStringLiteral("谢梅")});
+    EXPECT_EQ(read('\0', {{"1", Bytes("\xC5\xAE")}, {"2", Bytes("\xC5\xAE")}}),
+              (QStringList{QStringLiteral("女"), QStringLiteral("女")}));
 }
 
 TEST_F(FoxProText, MemoFieldsReadFromTheMemoFileInTheTablesCodePage) {
@@ -167,6 +177,127 @@ TEST_F(FoxProText, AMissingOrDamagedMemoFileRefusesTheTable) {
     ASSERT_TRUE(
         QFile::link(dir.filePath(QStringLiteral("open.db")), dir.filePath(QStringLiteral("memo.dbt"))));
     EXPECT_EQ(Refusal(table), db::DatabaseFileRefusal());
+}
+
+// A dBASE III table with a memo field whose records name no memo text reads without a memo file;
+// one that names a text needs it.
+TEST_F(FoxProText, AMemoFileIsNeededOnlyWhenARecordNamesAText) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString table = dir.filePath(QStringLiteral("blank.dbf"));
+    const auto write = [&](const std::vector<QStringList>& records) {
+        QByteArray bytes = importtest::FoxProTable({"XH C(9)", "BZ M(10)"}, records);
+        bytes[0] = '\x83'; // dBASE III with a memo file
+        EXPECT_TRUE(importtest::WriteBytes(table, bytes));
+    };
+    write({{"020070145", ""}, {"020070146", "          "}});
+    EXPECT_EQ(Column(table, QStringLiteral("BZ")),
+              (QStringList{QStringLiteral("<null>"), QStringLiteral("<null>")}));
+    write({{"020070145", ""}, {"020070146", "1"}});
+    EXPECT_EQ(Refusal(table), QStringLiteral("无法读取FoxPro表“%1”：备注文件“blank.dbt”不存在。").arg(table));
+}
+
+// A field type the table's version does not have is a damaged field list, not a column read as
+// empty: general and binary fields in dBASE III and IV, Visual FoxPro's varying fields in a
+// table without their null flags.
+TEST_F(FoxProText, AFieldTypeTheVersionLacksIsADamagedFieldList) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString table = dir.filePath(QStringLiteral("types.dbf"));
+    const QString damaged = QStringLiteral("无法读取FoxPro表“%1”：字段说明已损坏。").arg(table);
+    const auto refusal = [&](const char* field, char version) {
+        QByteArray bytes = importtest::FoxProTable({"XH C(9)", field}, {{"020070145", ""}});
+        bytes[0] = version;
+        if (version == '\x30') { // Visual FoxPro: its 263 bytes behind the descriptors
+            const int header = 32 + 2 * 32 + 1;
+            bytes.insert(header, QByteArray(263, '\0'));
+            bytes[8] = static_cast<char>((header + 263) & 0xFF);
+            bytes[9] = static_cast<char>((header + 263) >> 8);
+        }
+        EXPECT_TRUE(importtest::WriteBytes(table, bytes));
+        return Refusal(table);
+    };
+    for (const char* field : {"ZP G(10)", "FS B(8)", "FS B(10)", "XM V(10)", "XM Q(10)", "ZP W(10)"}) {
+        SCOPED_TRACE(field);
+        EXPECT_EQ(refusal(field, '\x03'), damaged);
+        EXPECT_EQ(refusal(field, '\x8B'), damaged);
+    }
+    for (const char* field : {"XM V(10)", "XM Q(10)", "ZP W(10)"}) {
+        SCOPED_TRACE(field);
+        EXPECT_EQ(refusal(field, '\x30'), damaged);
+    }
+    // Visual FoxPro's doubles and FoxPro's general fields are read (a general field as NULL).
+    EXPECT_EQ(refusal("FS B(8)", '\x30'), QStringLiteral("read"));
+    EXPECT_EQ(refusal("ZP G(10)", '\xF5'), QStringLiteral("read"));
+}
+
+// A memo file that is no regular file is refused, never waited on; a memo text is bounded: one
+// that runs into the next record's text, or on for more than 16 MB without its end mark, is
+// damage, refused without reading the rest of the file.
+TEST_F(FoxProText, AMemoFileThatWouldBlockOrFloodIsRefused) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString table = dir.filePath(QStringLiteral("memo.dbf"));
+    const QString says = QStringLiteral("无法读取FoxPro表“%1”：").arg(table);
+    const QString dbtPath = dir.filePath(QStringLiteral("memo.dbt"));
+
+    // A FIFO beside the table, which nothing writes to: opening it to read would wait for ever.
+    ASSERT_TRUE(importtest::CopyFile(Path(QStringLiteral("memo-db3.dbf")), table));
+    ASSERT_EQ(mkfifo(QFile::encodeName(dbtPath).constData(), 0600), 0);
+    EXPECT_EQ(Refusal(table), says + QStringLiteral("备注文件“memo.dbt”不能打开。"));
+    ASSERT_TRUE(QFile::remove(dbtPath));
+
+    // dBASE III texts without their end marks: each runs into the next record's text.
+    QByteArray unmarked = importtest::ReadBytes(Path(QStringLiteral("memo-db3.dbt")));
+    unmarked.replace('\x1A', ' ');
+    ASSERT_TRUE(importtest::WriteBytes(dbtPath, unmarked));
+    EXPECT_EQ(Refusal(table), says + QStringLiteral("备注文件“memo.dbt”已损坏。"));
+
+    // The last text of a 3 GB memo file of zeros (sparse: it takes no room on disk).
+    QByteArray one = importtest::FoxProTable({"XH C(9)", "BZ M(10)"}, {{"020070145", "1"}});
+    one[0] = '\x83';
+    ASSERT_TRUE(importtest::WriteBytes(table, one));
+    {
+        QFile zeros(dbtPath);
+        ASSERT_TRUE(zeros.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(zeros.resize(3LL << 30));
+    }
+    EXPECT_EQ(Refusal(table), says + QStringLiteral("备注文件“memo.dbt”已损坏。"));
+    ASSERT_TRUE(QFile::remove(dbtPath));
+
+    // A FoxPro text whose length runs into the next record's text.
+    ASSERT_TRUE(importtest::CopyFile(Path(QStringLiteral("memo-fp.dbf")), table));
+    QByteArray fpt = importtest::ReadBytes(Path(QStringLiteral("memo-fp.fpt")));
+    const qsizetype first = fpt.indexOf(QByteArray("\0\0\0\1", 4), 512);
+    ASSERT_GT(first, 0);
+    const int blockSize = static_cast<unsigned char>(fpt[6]) << 8 | static_cast<unsigned char>(fpt[7]);
+    const qsizetype longer = fpt.size() - first - 8; // within the file, past the next text
+    ASSERT_GT(longer, blockSize);
+    for (int i = 0; i < 4; ++i)
+        fpt[first + 4 + i] = static_cast<char>(longer >> (8 * (3 - i)) & 0xFF);
+    ASSERT_TRUE(importtest::WriteBytes(dir.filePath(QStringLiteral("memo.fpt")), fpt));
+    EXPECT_EQ(Refusal(table), says + QStringLiteral("备注文件“memo.fpt”已损坏。"));
+}
+
+// The table is read under the reading child's memory cap: a table that needs more is refused, and
+// the program goes on.
+TEST_F(FoxProText, ATableThatNeedsMoreThanTheMemoryCapIsRefused) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString table = dir.filePath(QStringLiteral("long.dbf"));
+    QByteArray bytes = importtest::FoxProTable({"XH C(9)", "BZ M(10)"}, {{"020070145", "1"}});
+    bytes[0] = '\x83';
+    bytes[29] = '\x7A'; // code page 936: the texts are read only as the rows are
+    ASSERT_TRUE(importtest::WriteBytes(table, bytes));
+    QByteArray memo(512, '\0');
+    memo += QByteArray(12 << 20, 'a') + "\x1A\x1A";
+    ASSERT_TRUE(importtest::WriteBytes(dir.filePath(QStringLiteral("long.dbt")), memo));
+    const unsigned long long cap = importsrc::ChildMemoryLimit();
+    importsrc::SetChildMemoryLimit(4 << 20);
+    const QString refusal = Refusal(table);
+    importsrc::SetChildMemoryLimit(cap);
+    EXPECT_EQ(refusal, QStringLiteral("无法读取FoxPro表“%1”：表太大，无法读取。").arg(table));
+    EXPECT_EQ(Column(table, QStringLiteral("BZ")).first().size(), 12 << 20);
 }
 
 } // namespace

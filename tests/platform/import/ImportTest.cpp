@@ -434,6 +434,12 @@ TEST_F(ImportTest, FoxProDatesAndLogicalsThatDoNotReadAreErrorCellsWithTheirText
         for (int r = 0; r < 5; ++r)
             table.replace(header + r * record + 27, 8, QByteArray(8, '\0'));
         table.replace(header + 2 * record + 27, 8, QByteArray("\0\0\0\0\0\0\xF8\x7F", 8));
+        // Date-times and doubles are Visual FoxPro's: its version byte, and its 263 bytes behind
+        // the field descriptors.
+        table[0] = '\x30';
+        table.insert(header, QByteArray(263, '\0'));
+        table[8] = static_cast<char>((header + 263) & 0xFF);
+        table[9] = static_cast<char>((header + 263) >> 8);
         return table;
     }()));
     SourceFile file(path);
