@@ -31,15 +31,9 @@ bool CorpusPresent() {
     return QFileInfo(CorpusDir() + QStringLiteral("/README.md")).isFile();
 }
 
-// Files that fail today for a known reason outside these readers' rules. Each is read all the
-// same and must still fail: one that reads whole is to leave its list.
+// Files that fail for a known reason outside these readers' rules. Each is read all the same and
+// must still fail: one that reads whole is to leave its list.
 //
-// FoxPro and dBase tables that fail for reasons of the FoxPro reader alone, being mended apart
-// (a memo field whose table has no memo file although no record names a memo block).
-const QSet<QString>& KnownFoxProFailures() {
-    static const QSet<QString> files{QStringLiteral("d-86177a11.dbf")};
-    return files;
-}
 // Access 97 files written in a Western code page (1252): the program reads every Access 97 file
 // as code page 936, as its users' files are (README, "What it does not do"), so their accented
 // letters read otherwise.
@@ -318,7 +312,7 @@ TEST_P(CorpusFile, ReadsAsExpectedOrIsRefusedAsDamaged) {
         return;
     }
     const QStringList found = ReadAgainstExpectation(relative);
-    if (KnownFoxProFailures().contains(name) || WesternAccess97Files().contains(name)) {
+    if (WesternAccess97Files().contains(name)) {
         EXPECT_FALSE(found.isEmpty()) << relative.toStdString() << " now reads whole: take it off its list";
         return;
     }
