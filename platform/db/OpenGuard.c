@@ -134,8 +134,11 @@ static int OpenHeld(int held, int folder, const char* path, int flags, mode_t mo
     char proc[48] = "/proc/self/fd/";
     AppendNumber(proc, held);
     int fd = SystemOpenAt(AT_FDCWD, proc, flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW), mode);
-    if (fd < 0 && errno == ENOENT)
-        fd = SystemOpenAt(folder, path, flags, mode); /* no /proc: the name once more */
+    /* Without /proc the checked file cannot be reached but by its name, which may lead elsewhere
+     * by now: the open is refused rather than made unchecked (the program does not start
+     * without /proc; see veltora_guard_can_reopen). */
+    if (fd < 0 && errno == ENOENT && faccessat(AT_FDCWD, "/proc/self/fd", X_OK, 0) != 0)
+        errno = EACCES;
     CloseKeepingErrno(held);
     return fd;
 }
@@ -344,6 +347,22 @@ static FILE* GuardedFopen(const char* path, const char* mode) {
 
 FILE* fopen(const char* path, const char* mode) { return GuardedFopen(path, mode); }
 FILE* fopen64(const char* path, const char* mode) { return GuardedFopen(path, mode); }
+
+int veltora_guard_can_reopen(void) {
+    const int held = SystemOpenAt(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+    if (held < 0)
+        return 0;
+    char proc[48] = "/proc/self/fd/";
+    AppendNumber(proc, held);
+    const int fd = SystemOpenAt(AT_FDCWD, proc, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    struct stat root, reopened;
+    const int same = fd >= 0 && fstat(held, &root) == 0 && fstat(fd, &reopened) == 0 &&
+                     root.st_dev == reopened.st_dev && root.st_ino == reopened.st_ino;
+    if (fd >= 0)
+        close(fd);
+    close(held);
+    return same;
+}
 
 int veltora_open_past_guard(const char* path, int flags, mode_t mode) {
     return SystemOpenAt(AT_FDCWD, path, flags, mode);

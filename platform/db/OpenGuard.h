@@ -23,6 +23,10 @@ extern "C" {
 int veltora_guard_open_of(const void* owner, const char* path, int keepIdentity);
 // Forgets every file `owner` guards.
 void veltora_unguard_opens_of(const void* owner);
+// True when a file held by a descriptor can be opened through /proc/self/fd, as the guard opens
+// every file it has checked. Without it (no /proc mounted) the guard refuses every open of an
+// existing file while a database is open, so the program does not start.
+int veltora_guard_can_reopen(void);
 // The system's open, past the guard.
 int veltora_open_past_guard(const char* path, int flags, mode_t mode);
 // Points SQLite's "open" system call past the guard; idempotent.
