@@ -19,28 +19,36 @@
 #include <stdarg.h>
 #include <stdatomic.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-enum { kEntries = 128, kRetry = -2, kMaxHops = 40 };
+enum { kFirstEntries = 128, kMaxHops = 40 };
 
 struct Entry {
     const void* owner;
-    int folder;          /* O_PATH descriptor of the file's folder */
+    int folder; /* O_PATH descriptor of the file's folder */
     dev_t folderDevice;
     ino_t folderInode;
-    int hasIdentity;     /* the database file itself: its identity while it is open */
+    int hasIdentity; /* the database file itself: its identity while it is open */
+    int writesOnly;  /* a name kept from writes only: read as any file */
     dev_t device;
     ino_t inode;
     char name[NAME_MAX + 1];
 };
 
-static struct Entry g_entries[kEntries];
+/* The table grows by doubling; an outgrown one is never freed, so that a reader still walking it
+ * reads memory that stays. The count is published after the table it counts. */
+static struct Entry g_firstEntries[kFirstEntries];
+static _Atomic(struct Entry*) g_entries = g_firstEntries;
+static int g_capacity = kFirstEntries; /* written under g_writers */
 static atomic_int g_count;
 static atomic_uint g_sequence;
 static pthread_mutex_t g_writers = PTHREAD_MUTEX_INITIALIZER;
+static pthread_mutex_t g_grow =
+    PTHREAD_MUTEX_INITIALIZER; /* held around a whole change, allocation included */
 
 typedef int (*OpenAtCall)(int, const char*, int, ...);
 static _Atomic(OpenAtCall) g_systemOpenAt;
@@ -65,17 +73,25 @@ static void CloseKeepingErrno(int fd) {
     errno = saved;
 }
 
+/* Whether an open with `flags` changes or may make the file. */
+static int Writes(int flags) {
+    return (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC));
+}
+
 /* Whether an existing file (`file`), or a name not there yet (`name` in the folder `folder`), is
- * one of the guarded files. */
-static int Guarded(const struct stat* file, const struct stat* folder, const char* name) {
+ * one of the guarded files for an open that `writes` or only reads. */
+static int Guarded(const struct stat* file, const struct stat* folder, const char* name, int writes) {
     for (;;) {
         const unsigned sequence = atomic_load_explicit(&g_sequence, memory_order_acquire);
         if (sequence & 1u)
             continue; /* a writer is at it, signals blocked: a moment */
         int hit = 0;
         const int count = atomic_load_explicit(&g_count, memory_order_acquire);
-        for (int i = 0; i < count && i < kEntries && !hit; ++i) {
-            const struct Entry* entry = &g_entries[i];
+        const struct Entry* entries = atomic_load_explicit(&g_entries, memory_order_acquire);
+        for (int i = 0; i < count && !hit; ++i) {
+            const struct Entry* entry = &entries[i];
+            if (entry->writesOnly && !writes)
+                continue;
             if (file) {
                 struct stat now;
                 if (entry->hasIdentity && entry->device == file->st_dev && entry->inode == file->st_ino)
@@ -116,7 +132,7 @@ static int OpenHeld(int held, int folder, const char* path, int flags, mode_t mo
         CloseKeepingErrno(held);
         return -1;
     }
-    if (Guarded(&status, NULL, NULL)) {
+    if (Guarded(&status, NULL, NULL, Writes(flags))) {
         close(held);
         errno = EACCES;
         return -1;
@@ -156,7 +172,8 @@ static int GuardedOpenAt(int folder, const char* path, int flags, mode_t mode) {
             result = -1;
             break;
         }
-        const int held = SystemOpenAt(folder, path, O_PATH | O_CLOEXEC | (flags & (O_NOFOLLOW | O_DIRECTORY)), 0);
+        const int held =
+            SystemOpenAt(folder, path, O_PATH | O_CLOEXEC | (flags & (O_NOFOLLOW | O_DIRECTORY)), 0);
         if (held >= 0) {
             result = OpenHeld(held, folder, path, flags, mode);
             break;
@@ -233,7 +250,7 @@ static int GuardedOpenAt(int folder, const char* path, int flags, mode_t mode) {
             result = -1;
             break;
         }
-        if (Guarded(NULL, &parentStatus, base)) {
+        if (Guarded(NULL, &parentStatus, base, 1)) {
             close(parentFd);
             errno = EACCES;
             result = -1;
@@ -289,10 +306,18 @@ int openat64(int folder, const char* path, int flags, ...) {
 }
 
 /* The checked forms a fortified build calls. */
-int __open_2(const char* path, int flags) { return GuardedOpenAt(AT_FDCWD, path, flags, 0); }
-int __open64_2(const char* path, int flags) { return GuardedOpenAt(AT_FDCWD, path, flags, 0); }
-int __openat_2(int folder, const char* path, int flags) { return GuardedOpenAt(folder, path, flags, 0); }
-int __openat64_2(int folder, const char* path, int flags) { return GuardedOpenAt(folder, path, flags, 0); }
+int __open_2(const char* path, int flags) {
+    return GuardedOpenAt(AT_FDCWD, path, flags, 0);
+}
+int __open64_2(const char* path, int flags) {
+    return GuardedOpenAt(AT_FDCWD, path, flags, 0);
+}
+int __openat_2(int folder, const char* path, int flags) {
+    return GuardedOpenAt(folder, path, flags, 0);
+}
+int __openat64_2(int folder, const char* path, int flags) {
+    return GuardedOpenAt(folder, path, flags, 0);
+}
 
 int creat(const char* path, mode_t mode) {
     return GuardedOpenAt(AT_FDCWD, path, O_CREAT | O_WRONLY | O_TRUNC, mode);
@@ -323,10 +348,18 @@ static FILE* GuardedFopen(const char* path, const char* mode) {
     }
     int flags;
     switch (mode[0]) {
-    case 'r': flags = O_RDONLY; break;
-    case 'w': flags = O_WRONLY | O_CREAT | O_TRUNC; break;
-    case 'a': flags = O_WRONLY | O_CREAT | O_APPEND; break;
-    default: errno = EINVAL; return NULL;
+    case 'r':
+        flags = O_RDONLY;
+        break;
+    case 'w':
+        flags = O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+    case 'a':
+        flags = O_WRONLY | O_CREAT | O_APPEND;
+        break;
+    default:
+        errno = EINVAL;
+        return NULL;
     }
     for (const char* c = mode + 1; *c && *c != ','; ++c) {
         if (*c == '+')
@@ -345,8 +378,12 @@ static FILE* GuardedFopen(const char* path, const char* mode) {
     return stream;
 }
 
-FILE* fopen(const char* path, const char* mode) { return GuardedFopen(path, mode); }
-FILE* fopen64(const char* path, const char* mode) { return GuardedFopen(path, mode); }
+FILE* fopen(const char* path, const char* mode) {
+    return GuardedFopen(path, mode);
+}
+FILE* fopen64(const char* path, const char* mode) {
+    return GuardedFopen(path, mode);
+}
 
 int veltora_guard_can_reopen(void) {
     const int held = SystemOpenAt(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
@@ -384,7 +421,7 @@ static void EndChange(const sigset_t* saved) {
     pthread_sigmask(SIG_SETMASK, saved, NULL);
 }
 
-int veltora_guard_open_of(const void* owner, const char* path, int keepIdentity) {
+int veltora_guard_open_of(const void* owner, const char* path, int keepIdentity, int writesOnly) {
     char parent[PATH_MAX];
     const char* slash = strrchr(path, '/');
     const char* name = slash ? slash + 1 : path;
@@ -410,16 +447,31 @@ int veltora_guard_open_of(const void* owner, const char* path, int keepIdentity)
     const int hasIdentity = keepIdentity && fstatat(folder, name, &fileStatus, 0) == 0;
 
     sigset_t saved;
-    BeginChange(&saved);
+    pthread_mutex_lock(&g_grow);
     const int count = atomic_load_explicit(&g_count, memory_order_relaxed);
+    struct Entry* entries = atomic_load_explicit(&g_entries, memory_order_relaxed);
+    struct Entry* grown = NULL;
+    if (count >= g_capacity) {
+        /* Made before the change begins: a reader in a signal handler never waits for malloc. */
+        grown = malloc(sizeof(struct Entry) * (size_t)g_capacity * 2);
+        if (grown)
+            memcpy(grown, entries, sizeof(struct Entry) * (size_t)count);
+    }
+    BeginChange(&saved);
+    if (grown) {
+        atomic_store_explicit(&g_entries, grown, memory_order_release);
+        g_capacity *= 2;
+        entries = grown;
+    }
     int added = 0;
-    if (count < kEntries) {
-        struct Entry* entry = &g_entries[count];
+    if (count < g_capacity) {
+        struct Entry* entry = &entries[count];
         entry->owner = owner;
         entry->folder = folder;
         entry->folderDevice = folderStatus.st_dev;
         entry->folderInode = folderStatus.st_ino;
         entry->hasIdentity = hasIdentity;
+        entry->writesOnly = writesOnly;
         entry->device = hasIdentity ? fileStatus.st_dev : 0;
         entry->inode = hasIdentity ? fileStatus.st_ino : 0;
         memset(entry->name, 0, sizeof entry->name);
@@ -428,29 +480,36 @@ int veltora_guard_open_of(const void* owner, const char* path, int keepIdentity)
         added = 1;
     }
     EndChange(&saved);
+    pthread_mutex_unlock(&g_grow);
     if (!added)
         close(folder);
     return added;
 }
 
 void veltora_unguard_opens_of(const void* owner) {
-    int closing[kEntries];
+    pthread_mutex_lock(&g_grow);
+    const int count = atomic_load_explicit(&g_count, memory_order_relaxed);
+    struct Entry* entries = atomic_load_explicit(&g_entries, memory_order_relaxed);
+    int* closing = malloc(sizeof(int) * (size_t)(count > 0 ? count : 1));
     int closed = 0;
     sigset_t saved;
     BeginChange(&saved);
-    const int count = atomic_load_explicit(&g_count, memory_order_relaxed);
     int kept = 0;
     for (int i = 0; i < count; ++i) {
-        if (g_entries[i].owner == owner)
-            closing[closed++] = g_entries[i].folder;
+        if (entries[i].owner != owner)
+            entries[kept++] = entries[i];
+        else if (closing)
+            closing[closed++] = entries[i].folder;
         else
-            g_entries[kept++] = g_entries[i];
+            close(entries[i].folder); /* no memory: closed at once, the table still forgets it */
     }
     atomic_store_explicit(&g_count, kept, memory_order_release);
     EndChange(&saved);
+    pthread_mutex_unlock(&g_grow);
     /* Only now: a reader that still held an old descriptor's number sees the count change. */
     for (int i = 0; i < closed; ++i)
         close(closing[i]);
+    free(closing);
 }
 
 static int SqliteOpen(const char* path, int flags, int mode) {

@@ -18,9 +18,11 @@ extern "C" {
 #endif
 
 // Adds `path` (a file that may not exist yet) to the files `owner` guards; with `keepIdentity`
-// (the database file itself) also the identity it has now, for as long as it is guarded. False
-// when its folder cannot be opened or the table is full.
-int veltora_guard_open_of(const void* owner, const char* path, int keepIdentity);
+// (the database file itself) also the identity it has now, for as long as it is guarded; with
+// `writesOnly` (a name kept from writes, as db::IsDatabaseFile tells it) only opens that write or
+// may create the file are refused. The table grows as needed. False when its folder cannot be
+// opened or no memory is left for the table (the caller then refuses the connection).
+int veltora_guard_open_of(const void* owner, const char* path, int keepIdentity, int writesOnly);
 // Forgets every file `owner` guards.
 void veltora_unguard_opens_of(const void* owner);
 // True when a file held by a descriptor can be opened through /proc/self/fd, as the guard opens
