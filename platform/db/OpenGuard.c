@@ -124,6 +124,102 @@ static void AppendNumber(char* text, int number) {
     *end = '\0';
 }
 
+/* What the system answers to O_CREAT | O_DIRECTORY on an existing folder (EINVAL on current
+ * systems), asked once of the root folder, which is no database. */
+static int CreateDirectoryAnswer(void) {
+    static atomic_int answer;
+    int known = atomic_load_explicit(&answer, memory_order_relaxed);
+    if (known == 0) {
+        const int fd = SystemOpenAt(AT_FDCWD, "/", O_RDONLY | O_CREAT | O_DIRECTORY | O_CLOEXEC, 0);
+        known = fd >= 0 ? EISDIR : errno;
+        if (fd >= 0)
+            close(fd);
+        atomic_store_explicit(&answer, known, memory_order_relaxed);
+    }
+    return known;
+}
+
+/* A setting of the kernel's (fs.protected_regular, fs.protected_fifos): 0, 1 or 2, read once. */
+static int ProtectedSetting(const char* path, atomic_int* cache) {
+    int value = atomic_load_explicit(cache, memory_order_relaxed);
+    if (value < 0) {
+        value = 0;
+        const int fd = SystemOpenAt(AT_FDCWD, path, O_RDONLY | O_CLOEXEC, 0);
+        if (fd >= 0) {
+            char digit = '0';
+            if (read(fd, &digit, 1) == 1 && digit >= '0' && digit <= '9')
+                value = digit - '0';
+            close(fd);
+        }
+        atomic_store_explicit(cache, value, memory_order_relaxed);
+    }
+    return value;
+}
+
+/* The kernel's rule for O_CREAT on an existing file in a sticky folder (protected_regular,
+ * protected_fifos), applied as the kernel applies it: the folder is the one the name's last link
+ * leads into. False when the open is to be refused. */
+static int MayCreateInSticky(int folder, const char* path, int flags, const struct stat* file) {
+    static atomic_int regular = -1, fifos = -1;
+    char targets[2][PATH_MAX];
+    int ownedFolder = -1, allowed = 1;
+    struct stat parentStatus;
+    for (int hops = 0; hops <= kMaxHops; ++hops) {
+        const char* slash = strrchr(path, '/');
+        const char* name = slash ? slash + 1 : path;
+        const size_t parentLength = slash ? (size_t)(slash - path) : 0;
+        char parent[PATH_MAX];
+        if (!*name || parentLength >= sizeof parent)
+            break;
+        if (!slash)
+            strcpy(parent, ".");
+        else if (parentLength == 0)
+            strcpy(parent, "/");
+        else {
+            memcpy(parent, path, parentLength);
+            parent[parentLength] = '\0';
+        }
+        const int parentFd = SystemOpenAt(folder, parent, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+        if (parentFd < 0)
+            break;
+        struct stat entry;
+        if (!(flags & O_NOFOLLOW) && fstatat(parentFd, name, &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(entry.st_mode)) {
+            char* target = targets[hops & 1];
+            const ssize_t length = readlinkat(parentFd, name, target, PATH_MAX - 1);
+            if (length < 0) {
+                close(parentFd);
+                break;
+            }
+            target[length] = '\0';
+            if (ownedFolder >= 0)
+                close(ownedFolder);
+            ownedFolder = parentFd;
+            folder = parentFd;
+            path = target;
+            continue;
+        }
+        if (fstat(parentFd, &parentStatus) == 0 && (parentStatus.st_mode & S_ISVTX) &&
+            !(S_ISREG(file->st_mode) && ProtectedSetting("/proc/sys/fs/protected_regular", &regular) == 0) &&
+            !(S_ISFIFO(file->st_mode) && ProtectedSetting("/proc/sys/fs/protected_fifos", &fifos) == 0) &&
+            file->st_uid != parentStatus.st_uid && file->st_uid != geteuid()) {
+            if (parentStatus.st_mode & S_IWOTH)
+                allowed = 0;
+            else if ((parentStatus.st_mode & S_IWGRP) &&
+                     ((S_ISFIFO(file->st_mode) &&
+                       ProtectedSetting("/proc/sys/fs/protected_fifos", &fifos) >= 2) ||
+                      (S_ISREG(file->st_mode) &&
+                       ProtectedSetting("/proc/sys/fs/protected_regular", &regular) >= 2)))
+                allowed = 0;
+        }
+        close(parentFd);
+        break;
+    }
+    if (ownedFolder >= 0)
+        close(ownedFolder);
+    return allowed;
+}
+
 /* An existing file, held by `held` (O_PATH): refused, or opened through that very descriptor so
  * that a name repointed meanwhile cannot lead elsewhere. */
 static int OpenHeld(int held, int folder, const char* path, int flags, mode_t mode) {
@@ -143,9 +239,22 @@ static int OpenHeld(int held, int folder, const char* path, int flags, mode_t mo
         return -1;
     }
     if (S_ISLNK(status.st_mode)) {
-        /* O_NOFOLLOW on a link: the system says what it says of that (a link is no database). */
+        /* O_NOFOLLOW on a link, as the system answers it; the name is not opened again. */
         close(held);
-        return SystemOpenAt(folder, path, flags, mode);
+        errno = ELOOP;
+        return -1;
+    }
+    /* The reopen below goes without O_CREAT: what the system says of O_CREAT on an existing
+     * file is said here, as the system says it. */
+    if ((flags & O_CREAT) && S_ISDIR(status.st_mode)) {
+        close(held);
+        errno = (flags & O_DIRECTORY) ? CreateDirectoryAnswer() : EISDIR;
+        return -1;
+    }
+    if ((flags & O_CREAT) && !MayCreateInSticky(folder, path, flags, &status)) {
+        close(held);
+        errno = EACCES;
+        return -1;
     }
     char proc[48] = "/proc/self/fd/";
     AppendNumber(proc, held);
@@ -163,6 +272,11 @@ static int GuardedOpenAt(int folder, const char* path, int flags, mode_t mode) {
     if (atomic_load_explicit(&g_count, memory_order_acquire) == 0 || !path || (flags & O_PATH) ||
         (flags & O_TMPFILE) == O_TMPFILE)
         return SystemOpenAt(folder, path, flags, mode);
+    /* A system that refuses these flags together refuses them before it looks at the name. */
+    if ((flags & (O_CREAT | O_DIRECTORY)) == (O_CREAT | O_DIRECTORY) && CreateDirectoryAnswer() == EINVAL) {
+        errno = EINVAL;
+        return -1;
+    }
     int ownedFolder = -1; /* the folder of a dangling link followed */
     char targets[2][PATH_MAX];
     int result = -1;

@@ -9,7 +9,17 @@
 //
 // A file is told by its identity (device and inode, taken through an O_PATH descriptor, whose
 // close drops no lock), the one that is then opened, through the same descriptor; one that does
-// not exist yet by its folder's identity and its name.
+// not exist yet by its folder's identity and its name. The file checked is opened through
+// /proc/self/fd, never by its name again; without /proc an existing file is not opened at all.
+// For every other file the answers are the system's own (O_CREAT on a folder, the kernel's
+// protected_regular and protected_fifos rule for sticky folders).
+//
+// Not covered: opens that do not go through these symbols. freopen and the rest of the standard
+// library's streams beyond fopen, dlopen (the loader opens libraries itself), a raw system call
+// (syscall(SYS_openat, …), openat2, io_uring), name_to_handle_at/open_by_handle_at, and code that
+// links the C library's symbols directly (a static program). The program calls none of these with
+// a name the user chose or that leads to the data folder: its own reads and writes go through
+// QFile, fopen or fsio::WholeFile, which all end here.
 
 #include <sys/types.h>
 

@@ -16,8 +16,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/syscall.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -346,6 +348,98 @@ TEST_F(FileGuard, WithoutProcNoOpenReachesTheDatabaseThroughALinkFlippedMeanwhil
     // Without /proc a checked file cannot be opened but by its name again: nothing is opened.
     EXPECT_EQ(answer, "reached 0 opened 0");
     EXPECT_TRUE(veltora_guard_can_reopen());
+    EXPECT_TRUE(other_process::SessionReadLockHeld(path));
+}
+
+// The program's open answers as the system's own for every other file: each kind of name opened
+// with each set of flags, once through the program's open and once past it, on fresh copies.
+TEST_F(FileGuard, EveryOtherOpenAnswersAsTheSystemsOwn) {
+    const bool root = ::geteuid() == 0;
+    const QStringList kinds{"file",     "folder",  "fifo",         "link",
+                            "dangling", "missing", "linkToFolder", "stickyOther"};
+    const auto make = [&](const QString& place, const QString& kind) {
+        QDir().mkpath(place);
+        const QByteArray name = QFile::encodeName(place + "/x");
+        const QByteArray file = QFile::encodeName(place + "/file");
+        QFile plain(place + "/file");
+        if (plain.open(QIODevice::WriteOnly))
+            plain.write("bytes");
+        plain.close();
+        if (kind == "file")
+            ::link(file.constData(), name.constData());
+        else if (kind == "folder")
+            ::mkdir(name.constData(), 0755);
+        else if (kind == "fifo")
+            ::mkfifo(name.constData(), 0644);
+        else if (kind == "link")
+            ::symlink("file", name.constData());
+        else if (kind == "dangling")
+            ::symlink("nothing", name.constData());
+        else if (kind == "linkToFolder")
+            ::symlink(".", name.constData());
+        else if (kind == "stickyOther") {
+            // Another's file in a sticky folder open to all (the kernel's protected_regular).
+            ::chmod(QFile::encodeName(place).constData(), 01777);
+            ::link(file.constData(), name.constData());
+            if (root)
+                ::chown(name.constData(), 54321, 54321);
+        }
+        return name;
+    };
+    // What is left at the name afterwards: its kind and what a link leads to.
+    const auto after = [](const QString& place) {
+        struct stat st {};
+        const QByteArray name = QFile::encodeName(place + "/x");
+        QByteArray seen = ::lstat(name.constData(), &st) != 0 ? "none" : QByteArray::number(st.st_mode >> 12);
+        if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) // a pipe's reader would wait
+            seen += ' ' + other_process::Bytes(place + "/x") + ' ' + other_process::Bytes(place + "/nothing");
+        return seen;
+    };
+    const int accesses[] = {O_RDONLY, O_WRONLY, O_RDWR};
+    const int extras[] = {0,           O_CREAT,    O_CREAT | O_EXCL,      O_TRUNC,
+                          O_DIRECTORY, O_NOFOLLOW, O_CREAT | O_DIRECTORY, O_CREAT | O_NOFOLLOW,
+                          O_APPEND};
+    int compared = 0;
+    for (const QString& kind : kinds)
+        for (const int access : accesses)
+            for (const int extra : extras) {
+                const int flags = access | extra | O_NONBLOCK | O_CLOEXEC;
+                const QString ours = dir.filePath(QStringLiteral("m/%1").arg(compared * 2));
+                const QString system = dir.filePath(QStringLiteral("m/%1").arg(compared * 2 + 1));
+                ++compared;
+                int fd = ::open(make(ours, kind).constData(), flags, 0644);
+                const int ourAnswer = fd >= 0 ? 0 : errno;
+                if (fd >= 0)
+                    ::close(fd);
+                fd = int(::syscall(SYS_openat, AT_FDCWD, make(system, kind).constData(), flags, 0644));
+                const int systemAnswer = fd >= 0 ? 0 : errno;
+                if (fd >= 0)
+                    ::close(fd);
+                EXPECT_EQ(ourAnswer, systemAnswer) << kind.toStdString() << " flags " << std::oct << flags;
+                EXPECT_EQ(after(ours), after(system)) << kind.toStdString() << " flags " << std::oct << flags;
+            }
+    // The standard library's streams.
+    using Fopen = FILE* (*)(const char*, const char*);
+    const auto systemFopen = reinterpret_cast<Fopen>(::dlsym(RTLD_NEXT, "fopen64"));
+    ASSERT_NE(systemFopen, nullptr);
+    for (const QString& kind : kinds)
+        for (const char* mode : {"r", "w", "a", "r+", "w+", "a+", "wx", "re"}) {
+            if (kind == "fifo")
+                continue; // a stream on a pipe with no other end waits
+            const QString ours = dir.filePath(QStringLiteral("m/%1").arg(compared * 2));
+            const QString system = dir.filePath(QStringLiteral("m/%1").arg(compared * 2 + 1));
+            ++compared;
+            FILE* stream = std::fopen(make(ours, kind).constData(), mode);
+            const int ourAnswer = stream ? 0 : errno;
+            if (stream)
+                std::fclose(stream);
+            stream = systemFopen(make(system, kind).constData(), mode);
+            const int systemAnswer = stream ? 0 : errno;
+            if (stream)
+                std::fclose(stream);
+            EXPECT_EQ(ourAnswer, systemAnswer) << kind.toStdString() << " mode " << mode;
+            EXPECT_EQ(after(ours), after(system)) << kind.toStdString() << " mode " << mode;
+        }
     EXPECT_TRUE(other_process::SessionReadLockHeld(path));
 }
 
