@@ -161,6 +161,12 @@ static int ProtectedSetting(const char* path, atomic_int* cache) {
  * leads into. False when the open is to be refused. */
 static int MayCreateInSticky(int folder, const char* path, int flags, const struct stat* file) {
     static atomic_int regular = -1, fifos = -1;
+    /* The common cases first, without a look at the folder: the user's own file, or a rule that
+     * is off. */
+    if (file->st_uid == geteuid() ||
+        (S_ISREG(file->st_mode) && ProtectedSetting("/proc/sys/fs/protected_regular", &regular) == 0) ||
+        (S_ISFIFO(file->st_mode) && ProtectedSetting("/proc/sys/fs/protected_fifos", &fifos) == 0))
+        return 1;
     char targets[2][PATH_MAX];
     int ownedFolder = -1, allowed = 1;
     struct stat parentStatus;
