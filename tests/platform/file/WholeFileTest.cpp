@@ -198,6 +198,17 @@ TEST(WholeFile, ANameNearTheSystemsLimitIsSavedAndOnePastItIsToldInChinese) {
     EXPECT_TRUE(ui::WriteFailureReason(tooLong, error).startsWith(QStringLiteral("文件名太长")));
 }
 
+TEST(WholeFile, AFailureWhileWritingInPlaceSaysTheEarlierFileMayBeDamaged) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.xls");
+    Put(path, "earlier");
+    const QString reason = ui::WriteFailureReason(path, ENOSPC | fsio::kEarlierFileDamaged);
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("磁盘已满。"))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("原来的文件可能已经损坏"))) << reason.toStdString();
+    EXPECT_EQ(fsio::ErrorCode(ENOSPC | fsio::kEarlierFileDamaged), ENOSPC);
+    EXPECT_FALSE(ui::WriteFailureReason(path, ENOSPC).contains(QStringLiteral("损坏")));
+}
+
 TEST(WholeFile, AFolderThatTakesNoNewFilesStillTakesTheSave) {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir("class"));
