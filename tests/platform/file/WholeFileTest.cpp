@@ -18,6 +18,7 @@
 #include <csignal>
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -207,6 +208,20 @@ TEST(WholeFile, AFailureWhileWritingInPlaceSaysTheEarlierFileMayBeDamaged) {
     EXPECT_TRUE(reason.contains(QStringLiteral("原来的文件可能已经损坏"))) << reason.toStdString();
     EXPECT_EQ(fsio::ErrorCode(ENOSPC | fsio::kEarlierFileDamaged), ENOSPC);
     EXPECT_FALSE(ui::WriteFailureReason(path, ENOSPC).contains(QStringLiteral("损坏")));
+}
+
+TEST(WholeFile, AFileKeepsItsExtendedAttributes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.xls");
+    Put(path, "earlier");
+    const QByteArray name = QFile::encodeName(path);
+    if (::setxattr(name.constData(), "user.note", "keep", 4, 0) != 0)
+        GTEST_SKIP() << "the temporary folder's file system keeps no extended attributes";
+    ASSERT_TRUE(fsio::WriteWholeFile(path, "this week"));
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(name.constData(), "user.note", value, sizeof value), 4);
+    EXPECT_STREQ(value, "keep");
+    EXPECT_EQ(other_process::Bytes(path), "this week");
 }
 
 TEST(WholeFile, AFolderThatTakesNoNewFilesStillTakesTheSave) {
