@@ -19,6 +19,7 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // The handler may only write to a descriptor: the event loop reads the other end.
 int g_pipe[2] = {-1, -1};
 struct sigaction g_previous[std::size(kSignals)];
+struct sigaction g_previousFileSize;
 
 void OnSignal(int number) {
     const int saved = errno;
@@ -30,6 +31,12 @@ void OnSignal(int number) {
 } // namespace
 
 CExitSignals::CExitSignals(std::function<void()> onExit) : m_onExit(std::move(onExit)) {
+    // A write past the file size limit (ulimit -f) then fails with EFBIG and the user is told that
+    // the file is too large, instead of the program being killed in the middle of a save.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &g_previousFileSize);
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0) {
         qCWarning(vlog::app) << "no socket pair for the termination signals:" << std::strerror(errno);
         return;
@@ -45,6 +52,7 @@ CExitSignals::CExitSignals(std::function<void()> onExit) : m_onExit(std::move(on
 }
 
 CExitSignals::~CExitSignals() {
+    sigaction(SIGXFSZ, &g_previousFileSize, nullptr);
     if (g_pipe[0] < 0)
         return;
     for (std::size_t i = 0; i < std::size(kSignals); ++i)

@@ -2,6 +2,8 @@
 // The termination requests of the system (SIGTERM from the desktop ending the session or from
 // kill, SIGINT from a terminal's Ctrl+C, SIGHUP from a closed terminal) end the program the way
 // its exit command does, so that the database is closed cleanly and leaves no journal behind.
+// SIGXFSZ (a write past the file size limit) is ignored meanwhile: the write fails with EFBIG and
+// the save says so.
 
 #include <QObject>
 

@@ -594,11 +594,12 @@ void Connection::OpenFile(const QString& path, const QString& password, bool cre
     }
     m_db = handle;
     m_path = path;
-    if (!memory) {
-        const char* const opened = sqlite3_db_filename(m_db, "main");
-        GuardDatabaseFiles(this, path, opened ? QString::fromUtf8(opened) : QString());
-    }
     try {
+        // A connection whose files the process cannot keep from other opens is not used.
+        if (const char* const opened = sqlite3_db_filename(m_db, "main");
+            !memory && !GuardDatabaseFiles(this, path, opened ? QString::fromUtf8(opened) : QString()))
+            throw DbError(SQLITE_CANTOPEN,
+                          QStringLiteral("the database's files cannot be kept from other opens"));
         sqlite3_extended_result_codes(m_db, 1);
         // SQLite quietly opens a write-protected file read-only; the program needs to write.
         if (sqlite3_db_readonly(m_db, "main") == 1)

@@ -72,14 +72,20 @@ bool Matches(const QString& name, const QByteArray& place, const std::optional<I
     return identity && IdentityOf(name) == identity;
 }
 
-// Every open of the process refuses the file under `name`, and where a link there leads.
-void GuardOpens(const void* owner, const QString& name, bool keepIdentity) {
+// Every open of the process refuses the file under `name`, and where a link there leads (for a
+// name kept from writes, every open that writes). False when that cannot be done.
+bool GuardOpens(const void* owner, const QString& name, bool keepIdentity, bool writesOnly) {
     QStringList names{name};
     if (const QString resolved = ResolvedName(name); resolved != name)
         names << resolved;
+    bool guarded = true;
     for (const QString& each : names)
-        if (!veltora_guard_open_of(owner, QFile::encodeName(each).constData(), keepIdentity ? 1 : 0))
+        if (!veltora_guard_open_of(owner, QFile::encodeName(each).constData(), keepIdentity ? 1 : 0,
+                                   writesOnly ? 1 : 0)) {
             qCWarning(vlog::db) << "cannot guard the opens of" << each;
+            guarded = false;
+        }
+    return guarded;
 }
 
 } // namespace
@@ -121,7 +127,7 @@ bool IsDatabaseFile(const QString& path, FileUse use) {
     return false;
 }
 
-void GuardDatabaseFiles(const void* owner, const QString& databasePath, const QString& sqlitePath) {
+bool GuardDatabaseFiles(const void* owner, const QString& databasePath, const QString& sqlitePath) {
     Guarded guarded{owner, {}, {}, IdentityOf(sqlitePath.isEmpty() ? databasePath : sqlitePath)};
     for (const QString& base : {databasePath, sqlitePath}) {
         if (base.isEmpty() || guarded.names.contains(base))
@@ -133,9 +139,11 @@ void GuardDatabaseFiles(const void* owner, const QString& databasePath, const QS
     const std::lock_guard lock(RegistryMutex());
     std::erase_if(Registry(), [owner](const Guarded& g) { return g.owner == owner; });
     veltora_unguard_opens_of(owner);
+    bool all = true;
     for (const QString& name : guarded.names)
-        GuardOpens(owner, name, name == databasePath || name == sqlitePath);
+        all = GuardOpens(owner, name, name == databasePath || name == sqlitePath, false) && all;
     Registry().push_back(std::move(guarded));
+    return all;
 }
 
 void GuardWrittenName(const void* owner, const QString& path) {
@@ -143,7 +151,7 @@ void GuardWrittenName(const void* owner, const QString& path) {
     for (Guarded& guarded : Registry())
         if (guarded.owner == owner && !guarded.writtenNames.contains(path)) {
             guarded.writtenNames << path;
-            GuardOpens(owner, path, false);
+            GuardOpens(owner, path, false, true);
         }
 }
 

@@ -31,8 +31,11 @@ QByteArray PlaceOf(const QString& path);
 
 // The connections' side of the rule (Connection.cpp): `owner` has `databasePath` open, which
 // SQLite itself knows as `sqlitePath` (symbolic links followed); written names add to it; the
-// close forgets them all.
-void GuardDatabaseFiles(const void* owner, const QString& databasePath, const QString& sqlitePath);
+// close forgets them all. The program's own open (OpenGuard.h) follows the same rule: the
+// database's files are refused to every open, a name kept from writes to every open that writes
+// or may create it. GuardDatabaseFiles is false when the opens of a file could not be guarded;
+// the connection is then not opened.
+bool GuardDatabaseFiles(const void* owner, const QString& databasePath, const QString& sqlitePath);
 void GuardWrittenName(const void* owner, const QString& path);
 void UnguardDatabaseFiles(const void* owner);
 

@@ -19,28 +19,36 @@
 #include <stdarg.h>
 #include <stdatomic.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-enum { kEntries = 128, kRetry = -2, kMaxHops = 40 };
+enum { kFirstEntries = 128, kMaxHops = 40 };
 
 struct Entry {
     const void* owner;
-    int folder;          /* O_PATH descriptor of the file's folder */
+    int folder; /* O_PATH descriptor of the file's folder */
     dev_t folderDevice;
     ino_t folderInode;
-    int hasIdentity;     /* the database file itself: its identity while it is open */
+    int hasIdentity; /* the database file itself: its identity while it is open */
+    int writesOnly;  /* a name kept from writes only: read as any file */
     dev_t device;
     ino_t inode;
     char name[NAME_MAX + 1];
 };
 
-static struct Entry g_entries[kEntries];
+/* The table grows by doubling; an outgrown one is never freed, so that a reader still walking it
+ * reads memory that stays. The count is published after the table it counts. */
+static struct Entry g_firstEntries[kFirstEntries];
+static _Atomic(struct Entry*) g_entries = g_firstEntries;
+static int g_capacity = kFirstEntries; /* written under g_writers */
 static atomic_int g_count;
 static atomic_uint g_sequence;
 static pthread_mutex_t g_writers = PTHREAD_MUTEX_INITIALIZER;
+static pthread_mutex_t g_grow =
+    PTHREAD_MUTEX_INITIALIZER; /* held around a whole change, allocation included */
 
 typedef int (*OpenAtCall)(int, const char*, int, ...);
 static _Atomic(OpenAtCall) g_systemOpenAt;
@@ -65,17 +73,25 @@ static void CloseKeepingErrno(int fd) {
     errno = saved;
 }
 
+/* Whether an open with `flags` changes or may make the file. */
+static int Writes(int flags) {
+    return (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC));
+}
+
 /* Whether an existing file (`file`), or a name not there yet (`name` in the folder `folder`), is
- * one of the guarded files. */
-static int Guarded(const struct stat* file, const struct stat* folder, const char* name) {
+ * one of the guarded files for an open that `writes` or only reads. */
+static int Guarded(const struct stat* file, const struct stat* folder, const char* name, int writes) {
     for (;;) {
         const unsigned sequence = atomic_load_explicit(&g_sequence, memory_order_acquire);
         if (sequence & 1u)
             continue; /* a writer is at it, signals blocked: a moment */
         int hit = 0;
         const int count = atomic_load_explicit(&g_count, memory_order_acquire);
-        for (int i = 0; i < count && i < kEntries && !hit; ++i) {
-            const struct Entry* entry = &g_entries[i];
+        const struct Entry* entries = atomic_load_explicit(&g_entries, memory_order_acquire);
+        for (int i = 0; i < count && !hit; ++i) {
+            const struct Entry* entry = &entries[i];
+            if (entry->writesOnly && !writes)
+                continue;
             if (file) {
                 struct stat now;
                 if (entry->hasIdentity && entry->device == file->st_dev && entry->inode == file->st_ino)
@@ -108,6 +124,108 @@ static void AppendNumber(char* text, int number) {
     *end = '\0';
 }
 
+/* What the system answers to O_CREAT | O_DIRECTORY on an existing folder (EINVAL on current
+ * systems), asked once of the root folder, which is no database. */
+static int CreateDirectoryAnswer(void) {
+    static atomic_int answer;
+    int known = atomic_load_explicit(&answer, memory_order_relaxed);
+    if (known == 0) {
+        const int fd = SystemOpenAt(AT_FDCWD, "/", O_RDONLY | O_CREAT | O_DIRECTORY | O_CLOEXEC, 0);
+        known = fd >= 0 ? EISDIR : errno;
+        if (fd >= 0)
+            close(fd);
+        atomic_store_explicit(&answer, known, memory_order_relaxed);
+    }
+    return known;
+}
+
+/* A setting of the kernel's (fs.protected_regular, fs.protected_fifos): 0, 1 or 2, read once. */
+static int ProtectedSetting(const char* path, atomic_int* cache) {
+    int value = atomic_load_explicit(cache, memory_order_relaxed);
+    if (value < 0) {
+        value = 0;
+        const int fd = SystemOpenAt(AT_FDCWD, path, O_RDONLY | O_CLOEXEC, 0);
+        if (fd >= 0) {
+            char digit = '0';
+            if (read(fd, &digit, 1) == 1 && digit >= '0' && digit <= '9')
+                value = digit - '0';
+            close(fd);
+        }
+        atomic_store_explicit(cache, value, memory_order_relaxed);
+    }
+    return value;
+}
+
+/* The kernel's rule for O_CREAT on an existing file in a sticky folder (protected_regular,
+ * protected_fifos), applied as the kernel applies it: the folder is the one the name's last link
+ * leads into. False when the open is to be refused. */
+static int MayCreateInSticky(int folder, const char* path, int flags, const struct stat* file) {
+    static atomic_int regular = -1, fifos = -1;
+    /* The common cases first, without a look at the folder: the user's own file, or a rule that
+     * is off. */
+    if (file->st_uid == geteuid() ||
+        (S_ISREG(file->st_mode) && ProtectedSetting("/proc/sys/fs/protected_regular", &regular) == 0) ||
+        (S_ISFIFO(file->st_mode) && ProtectedSetting("/proc/sys/fs/protected_fifos", &fifos) == 0))
+        return 1;
+    char targets[2][PATH_MAX];
+    int ownedFolder = -1, allowed = 1;
+    struct stat parentStatus;
+    for (int hops = 0; hops <= kMaxHops; ++hops) {
+        const char* slash = strrchr(path, '/');
+        const char* name = slash ? slash + 1 : path;
+        const size_t parentLength = slash ? (size_t)(slash - path) : 0;
+        char parent[PATH_MAX];
+        if (!*name || parentLength >= sizeof parent)
+            break;
+        if (!slash)
+            strcpy(parent, ".");
+        else if (parentLength == 0)
+            strcpy(parent, "/");
+        else {
+            memcpy(parent, path, parentLength);
+            parent[parentLength] = '\0';
+        }
+        const int parentFd = SystemOpenAt(folder, parent, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+        if (parentFd < 0)
+            break;
+        struct stat entry;
+        if (!(flags & O_NOFOLLOW) && fstatat(parentFd, name, &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(entry.st_mode)) {
+            char* target = targets[hops & 1];
+            const ssize_t length = readlinkat(parentFd, name, target, PATH_MAX - 1);
+            if (length < 0) {
+                close(parentFd);
+                break;
+            }
+            target[length] = '\0';
+            if (ownedFolder >= 0)
+                close(ownedFolder);
+            ownedFolder = parentFd;
+            folder = parentFd;
+            path = target;
+            continue;
+        }
+        if (fstat(parentFd, &parentStatus) == 0 && (parentStatus.st_mode & S_ISVTX) &&
+            !(S_ISREG(file->st_mode) && ProtectedSetting("/proc/sys/fs/protected_regular", &regular) == 0) &&
+            !(S_ISFIFO(file->st_mode) && ProtectedSetting("/proc/sys/fs/protected_fifos", &fifos) == 0) &&
+            file->st_uid != parentStatus.st_uid && file->st_uid != geteuid()) {
+            if (parentStatus.st_mode & S_IWOTH)
+                allowed = 0;
+            else if ((parentStatus.st_mode & S_IWGRP) &&
+                     ((S_ISFIFO(file->st_mode) &&
+                       ProtectedSetting("/proc/sys/fs/protected_fifos", &fifos) >= 2) ||
+                      (S_ISREG(file->st_mode) &&
+                       ProtectedSetting("/proc/sys/fs/protected_regular", &regular) >= 2)))
+                allowed = 0;
+        }
+        close(parentFd);
+        break;
+    }
+    if (ownedFolder >= 0)
+        close(ownedFolder);
+    return allowed;
+}
+
 /* An existing file, held by `held` (O_PATH): refused, or opened through that very descriptor so
  * that a name repointed meanwhile cannot lead elsewhere. */
 static int OpenHeld(int held, int folder, const char* path, int flags, mode_t mode) {
@@ -116,7 +234,7 @@ static int OpenHeld(int held, int folder, const char* path, int flags, mode_t mo
         CloseKeepingErrno(held);
         return -1;
     }
-    if (Guarded(&status, NULL, NULL)) {
+    if (Guarded(&status, NULL, NULL, Writes(flags))) {
         close(held);
         errno = EACCES;
         return -1;
@@ -127,15 +245,31 @@ static int OpenHeld(int held, int folder, const char* path, int flags, mode_t mo
         return -1;
     }
     if (S_ISLNK(status.st_mode)) {
-        /* O_NOFOLLOW on a link: the system says what it says of that (a link is no database). */
+        /* O_NOFOLLOW on a link, as the system answers it; the name is not opened again. */
         close(held);
-        return SystemOpenAt(folder, path, flags, mode);
+        errno = ELOOP;
+        return -1;
+    }
+    /* The reopen below goes without O_CREAT: what the system says of O_CREAT on an existing
+     * file is said here, as the system says it. */
+    if ((flags & O_CREAT) && S_ISDIR(status.st_mode)) {
+        close(held);
+        errno = (flags & O_DIRECTORY) ? CreateDirectoryAnswer() : EISDIR;
+        return -1;
+    }
+    if ((flags & O_CREAT) && !MayCreateInSticky(folder, path, flags, &status)) {
+        close(held);
+        errno = EACCES;
+        return -1;
     }
     char proc[48] = "/proc/self/fd/";
     AppendNumber(proc, held);
     int fd = SystemOpenAt(AT_FDCWD, proc, flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW), mode);
-    if (fd < 0 && errno == ENOENT)
-        fd = SystemOpenAt(folder, path, flags, mode); /* no /proc: the name once more */
+    /* Without /proc the checked file cannot be reached but by its name, which may lead elsewhere
+     * by now: the open is refused rather than made unchecked (the program does not start
+     * without /proc; see veltora_guard_can_reopen). */
+    if (fd < 0 && errno == ENOENT && faccessat(AT_FDCWD, "/proc/self/fd", X_OK, 0) != 0)
+        errno = EACCES;
     CloseKeepingErrno(held);
     return fd;
 }
@@ -144,6 +278,11 @@ static int GuardedOpenAt(int folder, const char* path, int flags, mode_t mode) {
     if (atomic_load_explicit(&g_count, memory_order_acquire) == 0 || !path || (flags & O_PATH) ||
         (flags & O_TMPFILE) == O_TMPFILE)
         return SystemOpenAt(folder, path, flags, mode);
+    /* A system that refuses these flags together refuses them before it looks at the name. */
+    if ((flags & (O_CREAT | O_DIRECTORY)) == (O_CREAT | O_DIRECTORY) && CreateDirectoryAnswer() == EINVAL) {
+        errno = EINVAL;
+        return -1;
+    }
     int ownedFolder = -1; /* the folder of a dangling link followed */
     char targets[2][PATH_MAX];
     int result = -1;
@@ -153,7 +292,8 @@ static int GuardedOpenAt(int folder, const char* path, int flags, mode_t mode) {
             result = -1;
             break;
         }
-        const int held = SystemOpenAt(folder, path, O_PATH | O_CLOEXEC | (flags & (O_NOFOLLOW | O_DIRECTORY)), 0);
+        const int held =
+            SystemOpenAt(folder, path, O_PATH | O_CLOEXEC | (flags & (O_NOFOLLOW | O_DIRECTORY)), 0);
         if (held >= 0) {
             result = OpenHeld(held, folder, path, flags, mode);
             break;
@@ -230,7 +370,7 @@ static int GuardedOpenAt(int folder, const char* path, int flags, mode_t mode) {
             result = -1;
             break;
         }
-        if (Guarded(NULL, &parentStatus, base)) {
+        if (Guarded(NULL, &parentStatus, base, 1)) {
             close(parentFd);
             errno = EACCES;
             result = -1;
@@ -286,10 +426,18 @@ int openat64(int folder, const char* path, int flags, ...) {
 }
 
 /* The checked forms a fortified build calls. */
-int __open_2(const char* path, int flags) { return GuardedOpenAt(AT_FDCWD, path, flags, 0); }
-int __open64_2(const char* path, int flags) { return GuardedOpenAt(AT_FDCWD, path, flags, 0); }
-int __openat_2(int folder, const char* path, int flags) { return GuardedOpenAt(folder, path, flags, 0); }
-int __openat64_2(int folder, const char* path, int flags) { return GuardedOpenAt(folder, path, flags, 0); }
+int __open_2(const char* path, int flags) {
+    return GuardedOpenAt(AT_FDCWD, path, flags, 0);
+}
+int __open64_2(const char* path, int flags) {
+    return GuardedOpenAt(AT_FDCWD, path, flags, 0);
+}
+int __openat_2(int folder, const char* path, int flags) {
+    return GuardedOpenAt(folder, path, flags, 0);
+}
+int __openat64_2(int folder, const char* path, int flags) {
+    return GuardedOpenAt(folder, path, flags, 0);
+}
 
 int creat(const char* path, mode_t mode) {
     return GuardedOpenAt(AT_FDCWD, path, O_CREAT | O_WRONLY | O_TRUNC, mode);
@@ -320,10 +468,18 @@ static FILE* GuardedFopen(const char* path, const char* mode) {
     }
     int flags;
     switch (mode[0]) {
-    case 'r': flags = O_RDONLY; break;
-    case 'w': flags = O_WRONLY | O_CREAT | O_TRUNC; break;
-    case 'a': flags = O_WRONLY | O_CREAT | O_APPEND; break;
-    default: errno = EINVAL; return NULL;
+    case 'r':
+        flags = O_RDONLY;
+        break;
+    case 'w':
+        flags = O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+    case 'a':
+        flags = O_WRONLY | O_CREAT | O_APPEND;
+        break;
+    default:
+        errno = EINVAL;
+        return NULL;
     }
     for (const char* c = mode + 1; *c && *c != ','; ++c) {
         if (*c == '+')
@@ -342,8 +498,28 @@ static FILE* GuardedFopen(const char* path, const char* mode) {
     return stream;
 }
 
-FILE* fopen(const char* path, const char* mode) { return GuardedFopen(path, mode); }
-FILE* fopen64(const char* path, const char* mode) { return GuardedFopen(path, mode); }
+FILE* fopen(const char* path, const char* mode) {
+    return GuardedFopen(path, mode);
+}
+FILE* fopen64(const char* path, const char* mode) {
+    return GuardedFopen(path, mode);
+}
+
+int veltora_guard_can_reopen(void) {
+    const int held = SystemOpenAt(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+    if (held < 0)
+        return 0;
+    char proc[48] = "/proc/self/fd/";
+    AppendNumber(proc, held);
+    const int fd = SystemOpenAt(AT_FDCWD, proc, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    struct stat root, reopened;
+    const int same = fd >= 0 && fstat(held, &root) == 0 && fstat(fd, &reopened) == 0 &&
+                     root.st_dev == reopened.st_dev && root.st_ino == reopened.st_ino;
+    if (fd >= 0)
+        close(fd);
+    close(held);
+    return same;
+}
 
 int veltora_open_past_guard(const char* path, int flags, mode_t mode) {
     return SystemOpenAt(AT_FDCWD, path, flags, mode);
@@ -365,7 +541,7 @@ static void EndChange(const sigset_t* saved) {
     pthread_sigmask(SIG_SETMASK, saved, NULL);
 }
 
-int veltora_guard_open_of(const void* owner, const char* path, int keepIdentity) {
+int veltora_guard_open_of(const void* owner, const char* path, int keepIdentity, int writesOnly) {
     char parent[PATH_MAX];
     const char* slash = strrchr(path, '/');
     const char* name = slash ? slash + 1 : path;
@@ -391,16 +567,31 @@ int veltora_guard_open_of(const void* owner, const char* path, int keepIdentity)
     const int hasIdentity = keepIdentity && fstatat(folder, name, &fileStatus, 0) == 0;
 
     sigset_t saved;
-    BeginChange(&saved);
+    pthread_mutex_lock(&g_grow);
     const int count = atomic_load_explicit(&g_count, memory_order_relaxed);
+    struct Entry* entries = atomic_load_explicit(&g_entries, memory_order_relaxed);
+    struct Entry* grown = NULL;
+    if (count >= g_capacity) {
+        /* Made before the change begins: a reader in a signal handler never waits for malloc. */
+        grown = malloc(sizeof(struct Entry) * (size_t)g_capacity * 2);
+        if (grown)
+            memcpy(grown, entries, sizeof(struct Entry) * (size_t)count);
+    }
+    BeginChange(&saved);
+    if (grown) {
+        atomic_store_explicit(&g_entries, grown, memory_order_release);
+        g_capacity *= 2;
+        entries = grown;
+    }
     int added = 0;
-    if (count < kEntries) {
-        struct Entry* entry = &g_entries[count];
+    if (count < g_capacity) {
+        struct Entry* entry = &entries[count];
         entry->owner = owner;
         entry->folder = folder;
         entry->folderDevice = folderStatus.st_dev;
         entry->folderInode = folderStatus.st_ino;
         entry->hasIdentity = hasIdentity;
+        entry->writesOnly = writesOnly;
         entry->device = hasIdentity ? fileStatus.st_dev : 0;
         entry->inode = hasIdentity ? fileStatus.st_ino : 0;
         memset(entry->name, 0, sizeof entry->name);
@@ -409,29 +600,36 @@ int veltora_guard_open_of(const void* owner, const char* path, int keepIdentity)
         added = 1;
     }
     EndChange(&saved);
+    pthread_mutex_unlock(&g_grow);
     if (!added)
         close(folder);
     return added;
 }
 
 void veltora_unguard_opens_of(const void* owner) {
-    int closing[kEntries];
+    pthread_mutex_lock(&g_grow);
+    const int count = atomic_load_explicit(&g_count, memory_order_relaxed);
+    struct Entry* entries = atomic_load_explicit(&g_entries, memory_order_relaxed);
+    int* closing = malloc(sizeof(int) * (size_t)(count > 0 ? count : 1));
     int closed = 0;
     sigset_t saved;
     BeginChange(&saved);
-    const int count = atomic_load_explicit(&g_count, memory_order_relaxed);
     int kept = 0;
     for (int i = 0; i < count; ++i) {
-        if (g_entries[i].owner == owner)
-            closing[closed++] = g_entries[i].folder;
+        if (entries[i].owner != owner)
+            entries[kept++] = entries[i];
+        else if (closing)
+            closing[closed++] = entries[i].folder;
         else
-            g_entries[kept++] = g_entries[i];
+            close(entries[i].folder); /* no memory: closed at once, the table still forgets it */
     }
     atomic_store_explicit(&g_count, kept, memory_order_release);
     EndChange(&saved);
+    pthread_mutex_unlock(&g_grow);
     /* Only now: a reader that still held an old descriptor's number sees the count change. */
     for (int i = 0; i < closed; ++i)
         close(closing[i]);
+    free(closing);
 }
 
 static int SqliteOpen(const char* path, int flags, int mode) {

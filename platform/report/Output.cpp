@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <sys/resource.h>
 
 namespace report {
 
@@ -199,9 +200,9 @@ void KeepPrintToFileOff(QPrintPreviewDialog& preview, const std::function<void()
 
 QString ChoosePdfFile(QWidget* parent, const QString& proposedName) {
     const QString name = proposedName.isEmpty() ? QStringLiteral("报表") : proposedName;
-    return ui::GetSaveFileName(parent, QStringLiteral("PDF 文件 (*.pdf)|*.pdf||"),
-                               name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? name
-                                                                                         : name + QLatin1String(".pdf"));
+    return ui::GetSaveFileName(
+        parent, QStringLiteral("PDF 文件 (*.pdf)|*.pdf||"),
+        name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? name : name + QLatin1String(".pdf"));
 }
 
 PdfSaved SaveAsPdf(QWidget* parent, Document& document, const QPrinter& chosen) {
@@ -219,26 +220,39 @@ int WritePdfFile(const QString& path, QPrinter& like, const PdfPainter& paint) {
     if (!file.open(QIODevice::WriteOnly))
         return file.Error();
     if (like.colorMode() == QPrinter::GrayScale) {
-        // Only the printer's own PDF file knows grey; it takes no notice of failed writes, so it
-        // is made in a folder of its own, read back, taken only when it ends as a PDF ends, and
-        // then written through the checked writer.
+        // Only the printer's own PDF file knows grey; it writes to a name only and takes no
+        // notice of failed writes. It writes the writer's new file beside the target, under the
+        // name the writer gives for it, so that the target's disk is the one that needs the room;
+        // the file is taken only when it ends as a PDF ends. A file written in place has no such
+        // name: the PDF is then made in a folder of its own and written through the writer.
+        const QString beside = file.NameForOtherWriters();
         QTemporaryDir folder;
-        if (!folder.isValid())
+        if (beside.isEmpty() && !folder.isValid())
             return EIO;
+        const QString made = beside.isEmpty() ? folder.filePath(QStringLiteral("pages.pdf")) : beside;
         const QString target = like.outputFileName();
-        like.setOutputFileName(folder.filePath(QStringLiteral("pages.pdf")));
+        const QPrinter::OutputFormat format = like.outputFormat();
+        like.setOutputFileName(made);
+        like.setOutputFormat(QPrinter::PdfFormat);
         QPainter painter;
         const bool painted = painter.begin(&like) && paint(painter, like) && painter.end();
         like.setOutputFileName(target);
+        like.setOutputFormat(format);
         if (!painted)
             return EIO;
-        QFile made(folder.filePath(QStringLiteral("pages.pdf")));
-        if (!made.open(QIODevice::ReadOnly))
+        QFile back(made);
+        if (!back.open(QIODevice::ReadOnly))
             return EIO;
-        const QByteArray bytes = made.readAll();
-        if (!bytes.trimmed().endsWith("%%EOF"))
-            return ENOSPC; // cut short where it was made
-        if (file.write(bytes) != bytes.size())
+        const QByteArray bytes = back.readAll();
+        if (!bytes.trimmed().endsWith("%%EOF")) {
+            // Cut short: past the file size limit, or the disk is full.
+            struct rlimit limit {};
+            return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+                           rlim_t(bytes.size()) >= limit.rlim_cur
+                       ? EFBIG
+                       : ENOSPC;
+        }
+        if (beside.isEmpty() && file.write(bytes) != bytes.size())
             return file.Error() ? file.Error() : EIO;
     } else {
         QPdfWriter pdf(&file);

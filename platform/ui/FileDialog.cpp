@@ -210,20 +210,38 @@ QString WriteFailureReason(const QString& path, const QFileDevice* file) {
 QString WriteFailureReason(const QString& path, int error) {
     if (error == fsio::kNotRegularFile)
         return NotRegularFileReason();
-    const QString reason = PathFailureReason(path);
-    if (!reason.isEmpty())
-        return reason;
+    if (error == EACCES && db::IsDatabaseFile(path, db::FileUse::kWrite))
+        return db::DatabaseFileRefusal();
+    const bool damaged = (error & fsio::kEarlierFileDamaged) != 0;
+    error = fsio::ErrorCode(error);
+    // The file was being written in place: what the path shows is not why that stopped.
+    if (!damaged) {
+        const QString reason = PathFailureReason(path);
+        if (!reason.isEmpty())
+            return reason;
+    }
+    QString reason;
     switch (error) {
     case 0:
         return {};
     case ENOSPC:
     case EDQUOT:
-        return QStringLiteral("磁盘已满。");
+        reason = QStringLiteral("磁盘已满。");
+        break;
     case EFBIG:
-        return QStringLiteral("文件超出了允许写入的大小。");
+        reason = QStringLiteral("文件超出了允许写入的大小。");
+        break;
+    case ENAMETOOLONG:
+        reason = QStringLiteral(
+            "文件名太长，系统不接受。请换一个短一些的文件名（或放在层次少一些的文件夹里）再保存。");
+        break;
     default:
-        return QStringLiteral("写文件时出错（%1）。").arg(QString::fromLocal8Bit(std::strerror(error)));
+        reason = QStringLiteral("写文件时出错（%1）。").arg(QString::fromLocal8Bit(std::strerror(error)));
     }
+    if (damaged)
+        reason += QStringLiteral("文件是在原处改写的，写到一半停了下来：原来的文件可能已经损坏，请检查它，或"
+                                 "换一个位置再保存一次。");
+    return reason;
 }
 
 } // namespace ui

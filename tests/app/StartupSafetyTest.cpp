@@ -8,6 +8,7 @@
 #include "data/DataFiles.h"
 #include "data/Schema.h"
 #include "platform/db/Connection.h"
+#include "tests/common/OtherProcess.h"
 #include "tests/common/PastGuard.h"
 
 #include <QDateTime>
@@ -15,7 +16,9 @@
 #include <QFile>
 #include <QThread>
 
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -610,6 +613,26 @@ TEST_F(StartupSafety, AFullDiskIsToldAtOpen) {
     });
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(Told(r, QStringLiteral("%1\n磁盘空间已满。").arg(kConnectFailed))) << r.err.toStdString();
+}
+
+// /proc covered in a mount namespace of the program's own, as in a chroot without it.
+bool CoverProc() {
+    return ::unshare(::geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+}
+
+TEST_F(StartupSafety, WithoutProcTheProgramSaysItNeedsItAndOpensNothing) {
+    if (other_process::Ask([] { return QByteArray(CoverProc() ? "covered" : "no"); }) != "covered")
+        GTEST_SKIP() << "no mount namespace without the privilege for it";
+    ASSERT_TRUE(QFile::copy(VELTORA_SHIPPED_DATABASE, Db()));
+    QFile::setPermissions(Db(), QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray before = other_process::Bytes(Db());
+    const RunResult r = Start(home.path(), [] { CoverProc(); });
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("系统没有挂载 /proc 文件系统"))) << r.err.toStdString();
+    EXPECT_EQ(other_process::Bytes(Db()), before);
+    EXPECT_FALSE(QFile::exists(Db() + "-wal"));
 }
 
 } // namespace

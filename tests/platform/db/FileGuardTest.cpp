@@ -13,15 +13,23 @@
 #include <QMimeDatabase>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/syscall.h>
 #include <thread>
-#include <vector>
 #include <utility>
+#include <vector>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/db/OpenGuard.h"
 
 namespace {
 
@@ -169,8 +177,8 @@ TEST_F(FileGuard, NoOpenInTheProcessButSQLitesReachesTheFilesAndTheLocksStayHeld
     }
     EXPECT_EQ(OpenError("picture.jpg", O_RDONLY, folder), EACCES);
     // Files that are not there yet: made under their name or through a link, they are refused too.
-    for (const QString& name : {path + "-journal", dir.filePath("other/export.xls"), twin,
-                                dir.filePath("other/save.bmp")})
+    for (const QString& name :
+         {path + "-journal", dir.filePath("other/export.xls"), twin, dir.filePath("other/save.bmp")})
         EXPECT_EQ(OpenError(name, O_WRONLY | O_CREAT), EACCES) << name.toStdString();
     EXPECT_EQ(OpenError("save.bmp", O_WRONLY | O_CREAT, folder), EACCES);
     // The standard library's streams too.
@@ -253,6 +261,185 @@ TEST_F(FileGuard, OpensInOtherThreadsMeetTheGuardWhileConnectionsComeAndGo) {
         t.join();
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(reached, 0);
+    EXPECT_TRUE(other_process::SessionReadLockHeld(path));
+}
+
+TEST_F(FileGuard, TheTwinIsReadLikeAnyFileAndKeptFromWritesAsTheCheckSays) {
+    const QString twin = dir.filePath("veltora.md_");
+    QFile file(twin);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("twin");
+    file.close();
+    connection.KeepFromWrites(twin);
+    // The program's open and IsDatabaseFile answer alike.
+    EXPECT_FALSE(Refused(twin, FileUse::kRead));
+    EXPECT_EQ(OpenError(twin, O_RDONLY), 0);
+    EXPECT_TRUE(Refused(twin, FileUse::kWrite));
+    for (const int flags : {O_WRONLY, O_RDWR, O_RDONLY | O_TRUNC, O_WRONLY | O_CREAT, O_RDONLY | O_CREAT})
+        EXPECT_EQ(OpenError(twin, flags), EACCES) << flags;
+    EXPECT_EQ(other_process::Bytes(twin), "twin");
+}
+
+TEST_F(FileGuard, EveryFileOfManyConnectionsIsGuarded) {
+    // More connections than the first table holds names for (five names and links each).
+    std::vector<std::unique_ptr<db::Connection>> connections;
+    for (int i = 0; i < 40; ++i) {
+        connections.push_back(std::make_unique<db::Connection>());
+        connections.back()->OpenFile(dir.filePath(QStringLiteral("other/%1.db").arg(i)), {}, true);
+        connections.back()->KeepFromWrites(dir.filePath(QStringLiteral("other/%1.d_").arg(i)));
+    }
+    for (int i = 0; i < 40; i += 13) {
+        EXPECT_EQ(OpenError(dir.filePath(QStringLiteral("other/%1.db-wal").arg(i)), O_RDONLY), EACCES) << i;
+        EXPECT_EQ(OpenError(dir.filePath(QStringLiteral("other/%1.d_").arg(i)), O_WRONLY | O_CREAT), EACCES)
+            << i;
+    }
+    EXPECT_EQ(OpenError(path, O_RDONLY), EACCES);
+    connections.clear();
+    EXPECT_EQ(OpenError(dir.filePath("other/39.db"), O_RDONLY), 0);
+    EXPECT_EQ(OpenError(path + "-wal", O_RDONLY), EACCES);
+}
+
+// A child of its own mount namespace with /proc covered, as in a chroot without it. Answers what
+// it saw, or "no namespace" when the system lets it make none.
+TEST_F(FileGuard, WithoutProcNoOpenReachesTheDatabaseThroughALinkFlippedMeanwhile) {
+    const QString other = dir.filePath("other/plain.txt");
+    QFile plain(other);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("plain");
+    plain.close();
+    const QString link = dir.filePath("flip.txt");
+    struct stat database {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &database), 0);
+    const QByteArray answer = other_process::Ask([&]() -> QByteArray {
+        if (::unshare(::geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            return "no namespace";
+        if (veltora_guard_can_reopen())
+            return "proc still there";
+        const QByteArray linkName = QFile::encodeName(link);
+        const QByteArray flipName = linkName + ".new";
+        std::atomic<bool> stop{false};
+        std::thread flipper([&] {
+            for (bool toDatabase = false; !stop; toDatabase = !toDatabase) {
+                ::unlink(flipName.constData());
+                if (::symlink(QFile::encodeName(toDatabase ? path : other).constData(),
+                              flipName.constData()) == 0)
+                    ::rename(flipName.constData(), linkName.constData());
+            }
+        });
+        int reached = 0, opened = 0;
+        for (int i = 0; i < 20000; ++i) {
+            const int fd = ::open(linkName.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            ++opened;
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && st.st_dev == database.st_dev && st.st_ino == database.st_ino)
+                ++reached;
+            ::close(fd);
+        }
+        stop = true;
+        flipper.join();
+        return "reached " + QByteArray::number(reached) + " opened " + QByteArray::number(opened);
+    });
+    if (answer == "no namespace")
+        GTEST_SKIP() << "no mount namespace without the privilege for it";
+    // Without /proc a checked file cannot be opened but by its name again: nothing is opened.
+    EXPECT_EQ(answer, "reached 0 opened 0");
+    EXPECT_TRUE(veltora_guard_can_reopen());
+    EXPECT_TRUE(other_process::SessionReadLockHeld(path));
+}
+
+// The program's open answers as the system's own for every other file: each kind of name opened
+// with each set of flags, once through the program's open and once past it, on fresh copies.
+TEST_F(FileGuard, EveryOtherOpenAnswersAsTheSystemsOwn) {
+    const bool root = ::geteuid() == 0;
+    const QStringList kinds{"file",     "folder",  "fifo",         "link",
+                            "dangling", "missing", "linkToFolder", "stickyOther"};
+    const auto make = [&](const QString& place, const QString& kind) {
+        QDir().mkpath(place);
+        const QByteArray name = QFile::encodeName(place + "/x");
+        const QByteArray file = QFile::encodeName(place + "/file");
+        QFile plain(place + "/file");
+        if (plain.open(QIODevice::WriteOnly))
+            plain.write("bytes");
+        plain.close();
+        if (kind == "file")
+            ::link(file.constData(), name.constData());
+        else if (kind == "folder")
+            ::mkdir(name.constData(), 0755);
+        else if (kind == "fifo")
+            ::mkfifo(name.constData(), 0644);
+        else if (kind == "link")
+            ::symlink("file", name.constData());
+        else if (kind == "dangling")
+            ::symlink("nothing", name.constData());
+        else if (kind == "linkToFolder")
+            ::symlink(".", name.constData());
+        else if (kind == "stickyOther") {
+            // Another's file in a sticky folder open to all (the kernel's protected_regular).
+            ::chmod(QFile::encodeName(place).constData(), 01777);
+            ::link(file.constData(), name.constData());
+            if (root)
+                ::chown(name.constData(), 54321, 54321);
+        }
+        return name;
+    };
+    // What is left at the name afterwards: its kind and what a link leads to.
+    const auto after = [](const QString& place) {
+        struct stat st {};
+        const QByteArray name = QFile::encodeName(place + "/x");
+        QByteArray seen = ::lstat(name.constData(), &st) != 0 ? "none" : QByteArray::number(st.st_mode >> 12);
+        if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) // a pipe's reader would wait
+            seen += ' ' + other_process::Bytes(place + "/x") + ' ' + other_process::Bytes(place + "/nothing");
+        return seen;
+    };
+    const int accesses[] = {O_RDONLY, O_WRONLY, O_RDWR};
+    const int extras[] = {0,           O_CREAT,    O_CREAT | O_EXCL,      O_TRUNC,
+                          O_DIRECTORY, O_NOFOLLOW, O_CREAT | O_DIRECTORY, O_CREAT | O_NOFOLLOW,
+                          O_APPEND};
+    int compared = 0;
+    for (const QString& kind : kinds)
+        for (const int access : accesses)
+            for (const int extra : extras) {
+                const int flags = access | extra | O_NONBLOCK | O_CLOEXEC;
+                const QString ours = dir.filePath(QStringLiteral("m/%1").arg(compared * 2));
+                const QString system = dir.filePath(QStringLiteral("m/%1").arg(compared * 2 + 1));
+                ++compared;
+                int fd = ::open(make(ours, kind).constData(), flags, 0644);
+                const int ourAnswer = fd >= 0 ? 0 : errno;
+                if (fd >= 0)
+                    ::close(fd);
+                fd = int(::syscall(SYS_openat, AT_FDCWD, make(system, kind).constData(), flags, 0644));
+                const int systemAnswer = fd >= 0 ? 0 : errno;
+                if (fd >= 0)
+                    ::close(fd);
+                EXPECT_EQ(ourAnswer, systemAnswer) << kind.toStdString() << " flags " << std::oct << flags;
+                EXPECT_EQ(after(ours), after(system)) << kind.toStdString() << " flags " << std::oct << flags;
+            }
+    // The standard library's streams.
+    using Fopen = FILE* (*)(const char*, const char*);
+    const auto systemFopen = reinterpret_cast<Fopen>(::dlsym(RTLD_NEXT, "fopen64"));
+    ASSERT_NE(systemFopen, nullptr);
+    for (const QString& kind : kinds)
+        for (const char* mode : {"r", "w", "a", "r+", "w+", "a+", "wx", "re"}) {
+            if (kind == "fifo")
+                continue; // a stream on a pipe with no other end waits
+            const QString ours = dir.filePath(QStringLiteral("m/%1").arg(compared * 2));
+            const QString system = dir.filePath(QStringLiteral("m/%1").arg(compared * 2 + 1));
+            ++compared;
+            FILE* stream = std::fopen(make(ours, kind).constData(), mode);
+            const int ourAnswer = stream ? 0 : errno;
+            if (stream)
+                std::fclose(stream);
+            stream = systemFopen(make(system, kind).constData(), mode);
+            const int systemAnswer = stream ? 0 : errno;
+            if (stream)
+                std::fclose(stream);
+            EXPECT_EQ(ourAnswer, systemAnswer) << kind.toStdString() << " mode " << mode;
+            EXPECT_EQ(after(ours), after(system)) << kind.toStdString() << " mode " << mode;
+        }
     EXPECT_TRUE(other_process::SessionReadLockHeld(path));
 }
 

@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -125,6 +128,203 @@ TEST(WholeFile, ALinkKeepsPointingAtTheFileItNames) {
     }
     EXPECT_EQ(other_process::Bytes(real), "new");
     EXPECT_EQ(Entries(dir), (QStringList{"link.txt", "real.txt"}));
+}
+
+struct stat StatOf(const QString& path) {
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+void Put(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST(WholeFile, AFileWithASecondNameStaysOneFile) {
+    QTemporaryDir dir;
+    const QString first = dir.filePath("名单.xls"), second = dir.filePath("copy.xls");
+    Put(first, "last week's list");
+    ASSERT_EQ(::link(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()), 0);
+    const ino_t inode = StatOf(first).st_ino;
+    fsio::WholeFile file(first);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(file.InPlace());
+    EXPECT_EQ(file.write("this week"), 9);
+    // Nothing reaches the file before Commit.
+    EXPECT_EQ(other_process::Bytes(first), "last week's list");
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(other_process::Bytes(second), "this week");
+    EXPECT_EQ(StatOf(first).st_ino, inode);
+    EXPECT_EQ(StatOf(first).st_nlink, 2u);
+    EXPECT_EQ(Entries(dir), (QStringList{"copy.xls", "名单.xls"}));
+    // A size limit the bytes would pass is told before the file is touched.
+    EXPECT_EQ(other_process::WithFileSizeLimit(
+                  4,
+                  [&] {
+                      int error = 0;
+                      const bool written = fsio::WriteWholeFile(first, "longer than four", &error);
+                      return QByteArray::number(written) + ' ' + QByteArray::number(error);
+                  }),
+              "0 " + QByteArray::number(EFBIG));
+    EXPECT_EQ(other_process::Bytes(second), "this week");
+}
+
+TEST(WholeFile, ALinkToAFileNotThereYetMakesTheFileWhereItLeads) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("exports"));
+    const QString link = dir.filePath("latest.xls");
+    ASSERT_EQ(::symlink("exports/2024.xls", QFile::encodeName(link).constData()), 0);
+    ASSERT_TRUE(fsio::WriteWholeFile(link, "rows"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(other_process::Bytes(dir.filePath("exports/2024.xls")), "rows");
+    ASSERT_TRUE(fsio::WriteWholeFile(link, "more rows"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(other_process::Bytes(dir.filePath("exports/2024.xls")), "more rows");
+    EXPECT_EQ(QDir(dir.filePath("exports")).entryList(QDir::Files | QDir::Hidden), QStringList{"2024.xls"});
+}
+
+TEST(WholeFile, ANameNearTheSystemsLimitIsSavedAndOnePastItIsToldInChinese) {
+    QTemporaryDir dir;
+    const QString name = QString(83, QChar(0x6210)) + QStringLiteral(".txt"); // 253 bytes
+    ASSERT_EQ(QFile::encodeName(name).size(), 253);
+    ASSERT_TRUE(fsio::WriteWholeFile(dir.filePath(name), "first"));
+    ASSERT_TRUE(fsio::WriteWholeFile(dir.filePath(name), "second"));
+    EXPECT_EQ(other_process::Bytes(dir.filePath(name)), "second");
+    EXPECT_EQ(Entries(dir), QStringList{name});
+    const QString tooLong = dir.filePath(QString(86, QChar(0x6210)));
+    int error = 0;
+    EXPECT_FALSE(fsio::WriteWholeFile(tooLong, "x", &error));
+    EXPECT_EQ(error, ENAMETOOLONG);
+    EXPECT_TRUE(ui::WriteFailureReason(tooLong, error).startsWith(QStringLiteral("文件名太长")));
+}
+
+TEST(WholeFile, AFailureWhileWritingInPlaceSaysTheEarlierFileMayBeDamaged) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.xls");
+    Put(path, "earlier");
+    const QString reason = ui::WriteFailureReason(path, ENOSPC | fsio::kEarlierFileDamaged);
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("磁盘已满。"))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("原来的文件可能已经损坏"))) << reason.toStdString();
+    EXPECT_EQ(fsio::ErrorCode(ENOSPC | fsio::kEarlierFileDamaged), ENOSPC);
+    EXPECT_FALSE(ui::WriteFailureReason(path, ENOSPC).contains(QStringLiteral("损坏")));
+}
+
+TEST(WholeFile, AFileKeepsItsExtendedAttributes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.xls");
+    Put(path, "earlier");
+    const QByteArray name = QFile::encodeName(path);
+    if (::setxattr(name.constData(), "user.note", "keep", 4, 0) != 0)
+        GTEST_SKIP() << "the temporary folder's file system keeps no extended attributes";
+    ASSERT_TRUE(fsio::WriteWholeFile(path, "this week"));
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(name.constData(), "user.note", value, sizeof value), 4);
+    EXPECT_STREQ(value, "keep");
+    EXPECT_EQ(other_process::Bytes(path), "this week");
+}
+
+TEST(WholeFile, AFolderThatTakesNoNewFilesStillTakesTheSave) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("class"));
+    const QString folder = dir.filePath("class"), path = dir.filePath("class/3班.xls");
+    Put(path, "prepared by the administrator");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+    const ino_t inode = StatOf(path).st_ino;
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    int error = 0;
+    const bool written = fsio::WriteWholeFile(path, "the teacher's marks", &error);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    EXPECT_TRUE(written) << error;
+    EXPECT_EQ(other_process::Bytes(path), "the teacher's marks");
+    if (::geteuid() != 0) // root may make files there and does
+        EXPECT_EQ(StatOf(path).st_ino, inode);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"3班.xls"});
+}
+
+TEST(WholeFile, ASaveKilledMidwayLeavesNothingBesideTheTarget) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("r.pdf");
+    Put(path, "earlier");
+    const QByteArray answer = other_process::Ask([&]() -> QByteArray {
+        fsio::WholeFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return "not opened";
+        file.write(Pattern(1 << 20));
+        ::raise(SIGKILL);
+        return "alive";
+    });
+    EXPECT_EQ(answer, "failed");
+    EXPECT_EQ(other_process::Bytes(path), "earlier");
+    EXPECT_EQ(Entries(dir), QStringList{"r.pdf"});
+}
+
+// Saves made by other users, as teachers sharing a folder: needs root to make the users' files
+// (numeric ids that need no account) and to become them in a forked child.
+constexpr uid_t kOwner = 54321, kSaver = 54323;
+constexpr gid_t kTeachers = 54322;
+
+QByteArray SaveAs(uid_t uid, gid_t gid, const QString& path, const QByteArray& bytes) {
+    return other_process::Ask([&]() -> QByteArray {
+        const gid_t groups[] = {kTeachers};
+        if (::setgroups(1, groups) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            return "cannot become";
+        int error = 0;
+        fsio::WholeFile file(path);
+        const bool written =
+            file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.Commit();
+        error = file.Error();
+        return written ? QByteArray(file.InPlace() ? "in place" : "replaced")
+                       : "failed " + QByteArray::number(error);
+    });
+}
+
+TEST(WholeFile, AFileInASharedFolderKeepsItsOwnerGroupAndMode) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making another user's files needs root";
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString shared = dir.filePath("shared"), sticky = dir.filePath("sticky");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("shared"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sticky"));
+    ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), kOwner, kTeachers), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0775), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(sticky).constData(), 01777), 0);
+    const auto made = [](const QString& path, mode_t mode) {
+        Put(path, "last week");
+        ::chown(QFile::encodeName(path).constData(), kOwner, kTeachers);
+        ::chmod(QFile::encodeName(path).constData(), mode);
+        return StatOf(path).st_ino;
+    };
+    const auto kept = [](const QString& path, mode_t mode) {
+        const struct stat st = StatOf(path);
+        EXPECT_EQ(st.st_uid, kOwner);
+        EXPECT_EQ(st.st_gid, kTeachers);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    };
+    // Another teacher of the group: the owner cannot be given to a new file, so the file is
+    // written in place.
+    const QString list = shared + "/list.xls";
+    ino_t inode = made(list, 0664);
+    EXPECT_EQ(SaveAs(kSaver, kSaver, list, "this week"), "in place");
+    EXPECT_EQ(other_process::Bytes(list), "this week");
+    kept(list, 0664);
+    EXPECT_EQ(StatOf(list).st_ino, inode);
+    // The owner, whose own group is another: the new file takes the group and replaces the file.
+    inode = made(list, 0640);
+    EXPECT_EQ(SaveAs(kOwner, kOwner, list, "owner's list"), "replaced");
+    EXPECT_EQ(other_process::Bytes(list), "owner's list");
+    kept(list, 0640);
+    EXPECT_NE(StatOf(list).st_ino, inode);
+    // A sticky folder open to all: another's file is written in place, not replaced.
+    const QString open = sticky + "/list.xls";
+    made(open, 0666);
+    EXPECT_EQ(SaveAs(kSaver, kSaver, open, "in the sticky folder"), "in place");
+    EXPECT_EQ(other_process::Bytes(open), "in the sticky folder");
+    kept(open, 0666);
+    EXPECT_EQ(QDir(shared).entryList(QDir::Files | QDir::Hidden), QStringList{"list.xls"});
+    EXPECT_EQ(QDir(sticky).entryList(QDir::Files | QDir::Hidden), QStringList{"list.xls"});
 }
 
 } // namespace

@@ -452,6 +452,27 @@ TEST(Document, AGreyPdfIsWrittenWholeOrNotAtAll) {
     EXPECT_GT(QFileInfo(path).size(), 8000);
 }
 
+// The grey PDF is made beside the target: a system temporary folder that cannot take it is no
+// matter.
+TEST(Document, AGreyPdfNeedsNoRoomInTheTemporaryFolder) {
+    QTemporaryDir dir;
+    Recordset records;
+    const ReportDefinition def = WideTable(4, 60, records);
+    Document doc(def, records);
+    const QString path = dir.filePath("grey.pdf");
+    const QByteArray answer = other_process::Ask([&] {
+        qputenv("TMPDIR", QFile::encodeName(dir.filePath("no such folder")));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setColorMode(QPrinter::GrayScale);
+        return QByteArray::number(doc.Print(printer)) + '|' + QByteArray::number(doc.LastWriteError());
+    });
+    EXPECT_EQ(answer, "1|0");
+    EXPECT_TRUE(other_process::Bytes(path).trimmed().endsWith("%%EOF"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"grey.pdf"});
+}
+
 TEST(Document, APdfPrintToADeviceOrAPipeIsRefusedWithoutWaiting) {
     QTemporaryDir dir;
     const QString fifo = dir.filePath("pipe.pdf");
