@@ -156,6 +156,25 @@ static int ProtectedSetting(const char* path, atomic_int* cache) {
     return value;
 }
 
+/* Splits a path into its folder (".", "/" or the part before the last slash) and its last name.
+ * False when the path ends in a slash or its folder is too long. */
+static int SplitPath(const char* path, char parent[PATH_MAX], const char** name) {
+    const char* slash = strrchr(path, '/');
+    const size_t parentLength = slash ? (size_t)(slash - path) : 0;
+    *name = slash ? slash + 1 : path;
+    if (!**name || parentLength >= PATH_MAX)
+        return 0;
+    if (!slash)
+        strcpy(parent, ".");
+    else if (parentLength == 0)
+        strcpy(parent, "/");
+    else {
+        memcpy(parent, path, parentLength);
+        parent[parentLength] = '\0';
+    }
+    return 1;
+}
+
 /* The kernel's rule for O_CREAT on an existing file in a sticky folder (protected_regular,
  * protected_fifos), applied as the kernel applies it: the folder is the one the name's last link
  * leads into. False when the open is to be refused. */
@@ -171,20 +190,10 @@ static int MayCreateInSticky(int folder, const char* path, int flags, const stru
     int ownedFolder = -1, allowed = 1;
     struct stat parentStatus;
     for (int hops = 0; hops <= kMaxHops; ++hops) {
-        const char* slash = strrchr(path, '/');
-        const char* name = slash ? slash + 1 : path;
-        const size_t parentLength = slash ? (size_t)(slash - path) : 0;
+        const char* name;
         char parent[PATH_MAX];
-        if (!*name || parentLength >= sizeof parent)
+        if (!SplitPath(path, parent, &name))
             break;
-        if (!slash)
-            strcpy(parent, ".");
-        else if (parentLength == 0)
-            strcpy(parent, "/");
-        else {
-            memcpy(parent, path, parentLength);
-            parent[parentLength] = '\0';
-        }
         const int parentFd = SystemOpenAt(folder, parent, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
         if (parentFd < 0)
             break;
@@ -306,27 +315,18 @@ static int GuardedOpenAt(int folder, const char* path, int flags, mode_t mode) {
         /* A file to create: its folder and name decide. */
         char parent[PATH_MAX];
         char base[NAME_MAX + 1];
-        const char* slash = strrchr(path, '/');
-        const char* name = slash ? slash + 1 : path;
-        const size_t parentLength = slash ? (size_t)(slash - path) : 0;
+        const char* name;
+        const int split = SplitPath(path, parent, &name);
         if (!*name) {
             result = SystemOpenAt(folder, path, flags, mode);
             break;
         }
-        if (strlen(name) > NAME_MAX || parentLength >= sizeof parent) {
+        if (!split || strlen(name) > NAME_MAX) {
             errno = ENAMETOOLONG;
             result = -1;
             break;
         }
         strcpy(base, name);
-        if (!slash)
-            strcpy(parent, ".");
-        else if (parentLength == 0)
-            strcpy(parent, "/");
-        else {
-            memcpy(parent, path, parentLength);
-            parent[parentLength] = '\0';
-        }
         const int parentFd = SystemOpenAt(folder, parent, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
         if (parentFd < 0) {
             result = -1;
@@ -543,19 +543,9 @@ static void EndChange(const sigset_t* saved) {
 
 int veltora_guard_open_of(const void* owner, const char* path, int keepIdentity, int writesOnly) {
     char parent[PATH_MAX];
-    const char* slash = strrchr(path, '/');
-    const char* name = slash ? slash + 1 : path;
-    const size_t parentLength = slash ? (size_t)(slash - path) : 0;
-    if (!*name || strlen(name) > NAME_MAX || parentLength >= sizeof parent)
+    const char* name;
+    if (!SplitPath(path, parent, &name) || strlen(name) > NAME_MAX)
         return 0;
-    if (!slash)
-        strcpy(parent, ".");
-    else if (parentLength == 0)
-        strcpy(parent, "/");
-    else {
-        memcpy(parent, path, parentLength);
-        parent[parentLength] = '\0';
-    }
     const int folder = SystemOpenAt(AT_FDCWD, parent, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
     if (folder < 0)
         return 0;

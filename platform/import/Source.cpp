@@ -11,16 +11,16 @@
 #include <algorithm>
 #include <bit>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <cstring>
-#include <cstdint>
-#include <map>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -337,7 +337,8 @@ public:
             }
             if (values == kPerStatement && m_fullText.isEmpty())
                 m_fullText = InsertText(m_table, 2, kPerStatement);
-            writes.Add(values == kPerStatement ? m_fullText : InsertText(m_table, 2, values), std::move(part));
+            writes.Add(values == kPerStatement ? m_fullText : InsertText(m_table, 2, values),
+                       std::move(part));
         }
     }
 
@@ -360,9 +361,10 @@ private:
     };
     static constexpr int kPlaceBits = 12;
     static std::size_t PlaceOf(const void* where) {
-        return static_cast<std::size_t>((static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(where)) >> 4) *
-                                            0x9E3779B97F4A7C15ULL >>
-                                        (64 - kPlaceBits));
+        return static_cast<std::size_t>(
+            (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(where)) >> 4) *
+                0x9E3779B97F4A7C15ULL >>
+            (64 - kPlaceBits));
     }
     std::vector<Place> m_places = std::vector<Place>(std::size_t{1} << kPlaceBits);
     // The table's texts by their characters, in a table whose entries lie together: many
@@ -491,7 +493,8 @@ private:
             values->Write(m_writes);
         if (m_rows == m_perStatement && m_fullText.isEmpty())
             m_fullText = InsertText(m_insertTarget, m_valuesPerRow, m_perStatement);
-        m_writes.Add(m_rows == m_perStatement ? m_fullText : InsertText(m_insertTarget, m_valuesPerRow, m_rows),
+        m_writes.Add(m_rows == m_perStatement ? m_fullText
+                                              : InsertText(m_insertTarget, m_valuesPerRow, m_rows),
                      std::move(m_row));
         m_row.clear();
         m_row.reserve(static_cast<size_t>(m_perStatement * m_valuesPerRow));
@@ -565,9 +568,9 @@ private:
     QStringList m_types;
     int m_columns = 0;
     int m_perStatement = 1;
-    int m_rows = 0;    // rows held for the next statement
-    int m_written = 0; // rows handed over so far
-    int m_stored = 0;  // rows written (a workbook's rows without a value are not)
+    int m_rows = 0;           // rows held for the next statement
+    int m_written = 0;        // rows handed over so far
+    int m_stored = 0;         // rows written (a workbook's rows without a value are not)
     bool m_blankLast = false; // the last row handed over was not written
     int m_valuesPerRow = 0;
     QString m_insertTarget; // the table with its list of columns
@@ -591,12 +594,21 @@ SourceKind KindOfFile(const QString& path) {
     return SourceKind::Access;
 }
 
-ColumnClass ClassOfType(const QString& declaredType) {
+namespace {
+
+// A declared type without its size ("TEXT(20)" is TEXT), in capitals.
+QString BareType(const QString& declaredType) {
     QString type = declaredType;
     const qsizetype paren = type.indexOf(QLatin1Char('('));
     if (paren >= 0)
         type.truncate(paren);
-    type = type.trimmed().toUpper();
+    return type.trimmed().toUpper();
+}
+
+} // namespace
+
+ColumnClass ClassOfType(const QString& declaredType) {
+    const QString type = BareType(declaredType);
     if (type == QLatin1String(kNumber) || type == QLatin1String(kInteger))
         return ColumnClass::Numeric;
     if (type == QLatin1String(kText) || type == QLatin1String(kMixed))
@@ -605,11 +617,7 @@ ColumnClass ClassOfType(const QString& declaredType) {
 }
 
 QString KindOfType(const QString& declaredType) {
-    QString type = declaredType;
-    const qsizetype paren = type.indexOf(QLatin1Char('('));
-    if (paren >= 0)
-        type.truncate(paren);
-    type = type.trimmed().toUpper();
+    const QString type = BareType(declaredType);
     const std::pair<const char*, const char*> kinds[] = {{kNumber, "数字"},
                                                          {kInteger, "整数"},
                                                          {kText, "文字"},
@@ -790,7 +798,8 @@ db::Recordset SelectLoaded(db::Connection& target, const QString& table) {
         types << head.FieldType(c);
     }
     const QString rows = schema + QuoteName(RowsTable(table));
-    const db::Recordset rowsHead = target.Execute(QStringLiteral("SELECT * FROM ") + rows + QStringLiteral(" LIMIT 0"));
+    const db::Recordset rowsHead =
+        target.Execute(QStringLiteral("SELECT * FROM ") + rows + QStringLiteral(" LIMIT 0"));
     if (rowsHead.FieldCount() != columns)
         return target.Execute(whole);
     // Per column: the values its ids name, decoded once; none for a column holding its values.
@@ -804,9 +813,9 @@ db::Recordset SelectLoaded(db::Connection& target, const QString& table) {
         auto found = valuesOfType.find(type);
         if (found == valuesOfType.end()) {
             std::vector<db::Variant> values(1); // ids count from 1
-            for (db::Recordset rs = target.Execute(QStringLiteral("SELECT id, v FROM ") + schema +
-                                                   QuoteName(ValuesTable(table, type)) +
-                                                   QStringLiteral(" ORDER BY id"));
+            for (db::Recordset rs =
+                     target.Execute(QStringLiteral("SELECT id, v FROM ") + schema +
+                                    QuoteName(ValuesTable(table, type)) + QStringLiteral(" ORDER BY id"));
                  !rs.IsEOF(); rs.MoveNext()) {
                 if (rs.Field(0).ToInt64() != static_cast<long long>(values.size()))
                     throw db::DbError(kUnreadableSource, QStringLiteral("表“%1”的值不连续。").arg(table));
