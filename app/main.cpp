@@ -53,11 +53,12 @@ int main(int argc, char** argv) {
     // through /proc/self/fd; without /proc it could not keep SQLite's locks safe, so the program
     // ends before any connection.
     if (!veltora_guard_can_reopen()) {
-        ui::MessageBox(nullptr,
-                       QStringLiteral("程序无法启动：系统没有挂载 /proc 文件系统，程序需要它来保护正在使用的数据库文件。"
-                                      "请在挂载了 /proc 的系统中启动程序（普通的桌面系统都有），"
-                                      "或请管理员挂载 /proc 后再试。"),
-                       res::LoadString(57344), ui::MB_ICONERROR);
+        ui::MessageBox(
+            nullptr,
+            QStringLiteral("程序无法启动：系统没有挂载 /proc 文件系统，程序需要它来保护正在使用的数据库文件。"
+                           "请在挂载了 /proc 的系统中启动程序（普通的桌面系统都有），"
+                           "或请管理员挂载 /proc 后再试。"),
+            res::LoadString(57344), ui::MB_ICONERROR);
         return 1;
     }
 

@@ -199,31 +199,32 @@ bool SayHello(const QString& path, int rows, int columns, const QString& caption
             asked->deleteLater();
         });
     });
-    QObject::connect(asked, &QProcess::finished, asked,
-                     [asked, group, file, office, xdgOpen, tell, heard](int code, QProcess::ExitStatus status) {
-                         *heard = true;
-                         std::erase(Asking(), group);
-                         std::erase(StillOpen(), asked);
-                         asked->deleteLater();
-                         // A desktop that names no application for the file has nothing that
-                         // opens it: xdg-open would only fail later, where no one sees it.
-                         const QString handler = DesktopHandlerOf(*asked, code, status);
-                         if (handler.isEmpty()) {
-                             tell(false);
-                             return;
-                         }
-                         if (IsLibreOfficeEntry(handler) && !office.isEmpty()) {
-                             if (!RunOpener(office, LibreOfficeArguments(file), tell))
-                                 tell(false);
-                             return;
-                         }
-                         // Any other application is given the file as it is: it takes the export
-                         // for Western text, so the user is told where the file is and how to
-                         // read it whether or not the opener succeeds.
-                         if (!xdgOpen.isEmpty())
-                             RunOpener(xdgOpen, {file}, {});
-                         tell(false);
-                     });
+    QObject::connect(
+        asked, &QProcess::finished, asked,
+        [asked, group, file, office, xdgOpen, tell, heard](int code, QProcess::ExitStatus status) {
+            *heard = true;
+            std::erase(Asking(), group);
+            std::erase(StillOpen(), asked);
+            asked->deleteLater();
+            // A desktop that names no application for the file has nothing that
+            // opens it: xdg-open would only fail later, where no one sees it.
+            const QString handler = DesktopHandlerOf(*asked, code, status);
+            if (handler.isEmpty()) {
+                tell(false);
+                return;
+            }
+            if (IsLibreOfficeEntry(handler) && !office.isEmpty()) {
+                if (!RunOpener(office, LibreOfficeArguments(file), tell))
+                    tell(false);
+                return;
+            }
+            // Any other application is given the file as it is: it takes the export
+            // for Western text, so the user is told where the file is and how to
+            // read it whether or not the opener succeeds.
+            if (!xdgOpen.isEmpty())
+                RunOpener(xdgOpen, {file}, {});
+            tell(false);
+        });
     return true;
 }
 

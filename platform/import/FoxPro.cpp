@@ -241,9 +241,9 @@ enum class TextForm : std::uint32_t { ByMark = 0, Utf8 = 1, Gbk = 2 };
 // table has is told by its version byte, which only the child reads: FoxPro's .fpt or dBase's
 // .dbt.
 struct Request {
-    std::string table;       // the table's path, as the system names it
-    std::string memo[2];     // the .fpt and the .dbt found beside it, or empty
-    std::string memoName[2]; // each as the messages name it (UTF-8)
+    std::string table;                         // the table's path, as the system names it
+    std::string memo[2];                       // the .fpt and the .dbt found beside it, or empty
+    std::string memoName[2];                   // each as the messages name it (UTF-8)
     const std::vector<bool>* common = nullptr; // CommonChineseCharacters()
 };
 

@@ -841,7 +841,8 @@ bool Document::PrintPages(QPainter& painter, QPagedPaintDevice& device, const QP
         }
     } dropped{m_shaped, m_captionTexts};
     // A PDF file takes its pages in the order they are drawn; a printer orders them itself.
-    const bool backwards = printer.outputFormat() == QPrinter::PdfFormat && printer.pageOrder() == QPrinter::LastPageFirst;
+    const bool backwards =
+        printer.outputFormat() == QPrinter::PdfFormat && printer.pageOrder() == QPrinter::LastPageFirst;
     for (int n = 0; n <= last - first; ++n) {
         if (n > 0 && !device.newPage())
             return false;

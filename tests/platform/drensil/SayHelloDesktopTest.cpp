@@ -84,8 +84,8 @@ protected:
     // ids to Pids() first.
     void Unanswering() {
         Script("xdg-mime", "sleep 600 &\necho $$ $! > '" + files.filePath("pids").toUtf8() + ".part'\nmv '" +
-                               files.filePath("pids").toUtf8() + ".part' '" + files.filePath("pids").toUtf8() +
-                               "'\nwait\n");
+                               files.filePath("pids").toUtf8() + ".part' '" +
+                               files.filePath("pids").toUtf8() + "'\nwait\n");
     }
     QList<pid_t> Pids() const {
         QFile f(files.filePath("pids"));

@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     if (argc < 3)
         return 2;
     const QString ready = QString::fromLocal8Bit(argv[2]);
-    if (!drensil::SayHello(QString::fromLocal8Bit(argv[1]), 1, 1, QStringLiteral("报表"), QStringLiteral("$")))
+    if (!drensil::SayHello(QString::fromLocal8Bit(argv[1]), 1, 1, QStringLiteral("报表"),
+                           QStringLiteral("$")))
         return 1;
     QElapsedTimer waited;
     waited.start();
