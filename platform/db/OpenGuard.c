@@ -175,6 +175,24 @@ static int SplitPath(const char* path, char parent[PATH_MAX], const char** name)
     return 1;
 }
 
+/* Follows the link `name` in the folder `parentFd` one step: the link's text goes to `target`,
+ * and the folder becomes the one that link is read from (kept open in *ownedFolder, which closes
+ * the one kept before). False, with errno set and `parentFd` still open, when the link cannot be
+ * read. */
+static int StepIntoLink(int parentFd, const char* name, char* target, int* ownedFolder, int* folder,
+                        const char** path) {
+    const ssize_t length = readlinkat(parentFd, name, target, PATH_MAX - 1);
+    if (length < 0)
+        return 0;
+    target[length] = '\0';
+    if (*ownedFolder >= 0)
+        close(*ownedFolder);
+    *ownedFolder = parentFd;
+    *folder = parentFd;
+    *path = target;
+    return 1;
+}
+
 /* The kernel's rule for O_CREAT on an existing file in a sticky folder (protected_regular,
  * protected_fifos), applied as the kernel applies it: the folder is the one the name's last link
  * leads into. False when the open is to be refused. */
@@ -200,18 +218,10 @@ static int MayCreateInSticky(int folder, const char* path, int flags, const stru
         struct stat entry;
         if (!(flags & O_NOFOLLOW) && fstatat(parentFd, name, &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISLNK(entry.st_mode)) {
-            char* target = targets[hops & 1];
-            const ssize_t length = readlinkat(parentFd, name, target, PATH_MAX - 1);
-            if (length < 0) {
+            if (!StepIntoLink(parentFd, name, targets[hops & 1], &ownedFolder, &folder, &path)) {
                 close(parentFd);
                 break;
             }
-            target[length] = '\0';
-            if (ownedFolder >= 0)
-                close(ownedFolder);
-            ownedFolder = parentFd;
-            folder = parentFd;
-            path = target;
             continue;
         }
         if (fstat(parentFd, &parentStatus) == 0 && (parentStatus.st_mode & S_ISVTX) &&
@@ -350,19 +360,11 @@ static int GuardedOpenAt(int folder, const char* path, int flags, mode_t mode) {
                 break;
             }
             /* A link that leads nowhere yet: the file is made where it leads. */
-            char* target = targets[hops & 1];
-            const ssize_t length = readlinkat(parentFd, base, target, PATH_MAX - 1);
-            if (length < 0) {
+            if (!StepIntoLink(parentFd, base, targets[hops & 1], &ownedFolder, &folder, &path)) {
                 CloseKeepingErrno(parentFd);
                 result = -1;
                 break;
             }
-            target[length] = '\0';
-            if (ownedFolder >= 0)
-                close(ownedFolder);
-            ownedFolder = parentFd;
-            folder = parentFd;
-            path = target;
             continue;
         }
         if (errno != ENOENT) {
