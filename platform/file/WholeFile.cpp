@@ -32,15 +32,9 @@ constexpr int kWriteInPlace = -1;
 // A hidden file older than this, of the same target and locked by nobody, was left by a crash.
 constexpr time_t kStaleSeconds = 60;
 
-// The process's umask, read once: the mode a file made by open() would get.
-mode_t NewFileMode() {
-    static const mode_t mode = [] {
-        const mode_t mask = ::umask(022);
-        ::umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    return mode;
-}
+// The mode a new file is made with: the system takes off the umask, or a folder's default access
+// control list decides, exactly as for any file a program makes there with open().
+constexpr mode_t kNewFileMode = 0666;
 
 QByteArray FolderOf(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
@@ -294,12 +288,12 @@ int WholeFile::MakeNewFile(bool targetExists, const struct stat& target) {
     const QByteArray prefix = HiddenPrefixFor(m_named);
     RemoveLeftOvers(folder, prefix);
     // Unnamed until Commit links it in: a crash leaves nothing behind.
-    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode);
     QByteArray name;
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         for (int tries = 0; tries < 100; ++tries) {
             name = folder + '/' + prefix + RandomLetters();
-            fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
             if (fd >= 0 || errno != EEXIST)
                 break;
         }
@@ -316,14 +310,10 @@ int WholeFile::MakeNewFile(bool targetExists, const struct stat& target) {
         CloseNewFile();
         return error;
     }
-    if (!targetExists) {
-        if (::fchmod(m_fd, NewFileMode()) != 0) {
-            const int error = errno;
-            CloseNewFile();
-            return error;
-        }
+    // A new name: the file is as the system made it (a shared folder's default list gives the
+    // group what it gives every file made there).
+    if (!targetExists)
         return 0;
-    }
     // The owner and group first (a change of owner clears set-id bits), then the mode, then the
     // extended attributes. What this user may not give the new file leaves the target in place.
     const bool sameOwner = made.st_uid == target.st_uid && made.st_gid == target.st_gid;

@@ -8,7 +8,9 @@
 // so that a crash leaves nothing behind, else a hidden file with a short name (".~" and eight
 // letters of the target's name, so that one left by a crash is removed at the target's next
 // save). The new file takes the target's mode, owner, group and extended attributes (its access
-// control list among them) before it replaces it.
+// control list among them) before it replaces it. A file under a new name is made as open() with
+// O_CREAT and mode 0666 makes one there: the umask, or the folder's default access control list
+// (a folder shared by a group), decides.
 //
 // An existing file is written in place instead (the same file, its names and attributes kept)
 // when the new file could not be the same: the target has another name (a hard link), its owner

@@ -10,12 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -325,6 +327,58 @@ TEST(WholeFile, AFileInASharedFolderKeepsItsOwnerGroupAndMode) {
     kept(open, 0666);
     EXPECT_EQ(QDir(shared).entryList(QDir::Files | QDir::Hidden), QStringList{"list.xls"});
     EXPECT_EQ(QDir(sticky).entryList(QDir::Files | QDir::Hidden), QStringList{"list.xls"});
+}
+
+// The access control list a file has of its own ("" when it has none).
+QByteArray AccessList(const QString& path) {
+    QByteArray value(1024, '\0');
+    const ssize_t size = ::getxattr(QFile::encodeName(path).constData(), "system.posix_acl_access",
+                                    value.data(), size_t(value.size()));
+    return size < 0 ? QByteArray() : value.left(size);
+}
+
+// A class folder shared by a group (a default list giving it rwx): a file saved there anew is made
+// exactly as open(O_CREAT, 0666) makes one, so that a colleague of the group can save over it.
+TEST(WholeFile, ANewFileInAFolderWithADefaultListIsTheGroupsAsTheFolderSays) {
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString folder = dir.filePath("class");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("class"));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0775), 0);
+    if (QProcess::execute("setfacl", {"-d", "-m", QStringLiteral("g:%1:rwx").arg(kTeachers), folder}) != 0)
+        GTEST_SKIP() << "no setfacl, or the temporary folder's file system keeps no access control lists";
+    const struct UsualUmask {
+        mode_t kept = ::umask(022);
+        ~UsualUmask() { ::umask(kept); }
+    } usual;
+    const QString opened = folder + "/by-open.txt", saved = folder + "/成绩.xls";
+    const int fd =
+        ::open(QFile::encodeName(opened).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    ::close(fd);
+    ASSERT_TRUE(fsio::WriteWholeFile(saved, "marks"));
+    EXPECT_EQ(StatOf(saved).st_mode, StatOf(opened).st_mode);
+    EXPECT_EQ(StatOf(saved).st_mode & 0070, 0060u); // the list's mask: the group may write
+    EXPECT_FALSE(AccessList(saved).isEmpty());
+    EXPECT_EQ(AccessList(saved), AccessList(opened));
+
+    // A colleague of the group saves over what another teacher saved anew.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kOwner, kTeachers), 0);
+        const QString list = folder + "/list.xls";
+        EXPECT_EQ(SaveAs(kOwner, kOwner, list, "the owner's list"), "replaced");
+        EXPECT_EQ(SaveAs(kSaver, kSaver, list, "the colleague's marks"), "in place");
+        EXPECT_EQ(other_process::Bytes(list), "the colleague's marks");
+        EXPECT_EQ(StatOf(list).st_uid, kOwner);
+    }
+    // A file saved over keeps its own mode and list.
+    ASSERT_EQ(::chmod(QFile::encodeName(saved).constData(), 0600), 0);
+    const QByteArray own = AccessList(saved);
+    ASSERT_TRUE(fsio::WriteWholeFile(saved, "more marks"));
+    EXPECT_EQ(StatOf(saved).st_mode & 07777, 0600u);
+    EXPECT_EQ(AccessList(saved), own);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), ::geteuid() == 0 ? 3 : 2);
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a colleague's save needs root to become another user";
 }
 
 } // namespace
