@@ -2,6 +2,7 @@
 // the write leaves the earlier file as it was and nothing beside it; devices and pipes are
 // refused without being opened; the reason the user reads follows the writer's error.
 #include "platform/file/WholeFile.h"
+#include "platform/db/Connection.h"
 #include "platform/ui/FileDialog.h"
 
 #include "tests/common/Fifo.h"
@@ -15,12 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -379,6 +382,79 @@ TEST(WholeFile, ANewFileInAFolderWithADefaultListIsTheGroupsAsTheFolderSays) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), ::geteuid() == 0 ? 3 : 2);
     if (::geteuid() != 0)
         GTEST_SKIP() << "a colleague's save needs root to become another user";
+}
+
+// Saves beside an open database, in a folder where another program repoints links meanwhile.
+class WholeFileBesideTheDatabase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir(dir.path()).mkdir("shared"));
+        database = dir.filePath("veltora.mdb");
+        connection.OpenFile(database, {}, true);
+        connection.Execute("CREATE TABLE t (x INTEGER)");
+        connection.Execute("INSERT INTO t VALUES (1)");
+        connection.KeepFromWrites(dir.filePath("veltora.md_"));
+        ASSERT_TRUE(QFile::exists(database + "-wal"));
+        ASSERT_TRUE(QFile::exists(database + "-shm"));
+    }
+    // The database's files are the same files, its other names not made, its locks held.
+    void ExpectDatabaseUntouched(const struct stat& wal, const struct stat& shm) {
+        EXPECT_EQ(StatOf(database + "-wal").st_ino, wal.st_ino);
+        EXPECT_EQ(StatOf(database + "-shm").st_ino, shm.st_ino);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("veltora.md_")));
+        EXPECT_FALSE(QFileInfo::exists(database + "-journal"));
+        EXPECT_TRUE(other_process::SessionReadLockHeld(database));
+        connection.Execute("INSERT INTO t VALUES (2)");
+        EXPECT_EQ(connection.Execute("SELECT count(*) FROM t").Field(0).ToInt(), 2);
+    }
+
+    QTemporaryDir dir;
+    QString database;
+    db::Connection connection;
+};
+
+TEST_F(WholeFileBesideTheDatabase, ALinkRepointedWhileSavingNeverLeadsToTheDatabasesNames) {
+    const struct stat wal = StatOf(database + "-wal"), shm = StatOf(database + "-shm");
+    const QByteArray link = QFile::encodeName(dir.filePath("shared/latest.xls"));
+    const QByteArray flipped = link + ".next";
+    for (const char* guarded : {"veltora.md_", "veltora.mdb-journal", "veltora.mdb-wal", "veltora.mdb-shm"}) {
+        SCOPED_TRACE(guarded);
+        const QByteArray leadsTo = QByteArray("../") + guarded;
+        std::atomic<bool> stop{false};
+        std::thread flipper([&] {
+            for (bool toDatabase = false; !stop; toDatabase = !toDatabase) {
+                ::unlink(flipped.constData());
+                if (::symlink(toDatabase ? leadsTo.constData() : "../list.xls", flipped.constData()) == 0)
+                    ::rename(flipped.constData(), link.constData());
+            }
+        });
+        // Refused, written to list.xls, or (a name the system briefly did not find while it was
+        // being replaced) written in the link's place: never to the database's names.
+        for (int i = 0; i < 100; ++i)
+            fsio::WriteWholeFile(QFile::decodeName(link), "the week's list");
+        stop = true;
+        flipper.join();
+    }
+    ExpectDatabaseUntouched(wal, shm);
+}
+
+TEST_F(WholeFileBesideTheDatabase, ADotDotAfterALinkedFolderIsTakenWhereTheLinkLeads) {
+    const struct stat wal = StatOf(database + "-wal"), shm = StatOf(database + "-shm");
+    // shared/here leads to class/ in the database's folder: shared/here/.. is that folder.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("class"));
+    ASSERT_EQ(::symlink("../class", QFile::encodeName(dir.filePath("shared/here")).constData()), 0);
+    for (const char* guarded : {"veltora.md_", "veltora.mdb-journal", "veltora.mdb-wal"}) {
+        int error = 0;
+        EXPECT_FALSE(fsio::WriteWholeFile(dir.filePath("shared/here/../") + guarded, "rows", &error))
+            << guarded;
+        EXPECT_EQ(error, EACCES) << guarded;
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("shared/") + guarded)) << guarded;
+    }
+    // Any other name goes where the system takes it: beside the database, not into shared/.
+    ASSERT_TRUE(fsio::WriteWholeFile(dir.filePath("shared/here/../list.xls"), "rows"));
+    EXPECT_EQ(other_process::Bytes(dir.filePath("list.xls")), "rows");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("shared/list.xls")));
+    ExpectDatabaseUntouched(wal, shm);
 }
 
 } // namespace
