@@ -35,63 +35,6 @@ constexpr time_t kStaleSeconds = 60;
 // control list decides, exactly as for any file a program makes there with open().
 constexpr mode_t kNewFileMode = 0666;
 
-constexpr int kMaxLinks = 40;
-
-// Where a save writes: the folder of `path`, opened once as the kernel finds it (links in it
-// followed, a ".." taken after them, no text cleaned first), and the last name in it; a link at
-// the last name followed the same way from its own folder, until the name is no link. `*status` is
-// what is at that name (st_mode 0: nothing). errno of the failure, or 0; on success `*folder` is
-// an O_PATH descriptor the caller closes.
-int OpenPlace(const QByteArray& path, int* folder, QByteArray* name, struct stat* status) {
-    QByteArray text = path;
-    int from = AT_FDCWD;
-    int held = -1;
-    for (int hops = 0; hops <= kMaxLinks; ++hops) {
-        const qsizetype slash = text.lastIndexOf('/');
-        const QByteArray folderText = slash < 0    ? QByteArray(".")
-                                      : slash == 0 ? QByteArray("/")
-                                                   : text.left(slash);
-        QByteArray last = text.mid(slash + 1);
-        if (last.isEmpty())
-            last = "."; // a name that ends in a slash names a folder
-        const int next = ::openat(from, folderText.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (next < 0) {
-            const int error = errno;
-            if (held >= 0)
-                ::close(held);
-            return error;
-        }
-        if (held >= 0)
-            ::close(held);
-        held = next;
-        *status = {};
-        if (::fstatat(held, last.constData(), status, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT) {
-                const int error = errno;
-                ::close(held);
-                return error;
-            }
-            *status = {};
-        } else if (S_ISLNK(status->st_mode)) {
-            QByteArray link(PATH_MAX, '\0');
-            const ssize_t length = ::readlinkat(held, last.constData(), link.data(), size_t(link.size()));
-            if (length < 0 || length >= link.size()) {
-                const int error = length < 0 ? errno : ENAMETOOLONG;
-                ::close(held);
-                return error;
-            }
-            text = link.left(length);
-            from = held; // a relative link leads on from its own folder
-            continue;
-        }
-        *folder = held;
-        *name = last;
-        return 0;
-    }
-    ::close(held);
-    return ELOOP;
-}
-
 // The folder held by `folder` flushed, so that the rename survives a power cut. A file system
 // that cannot flush a folder is no failure of the write.
 void SyncFolder(int folder) {
@@ -260,7 +203,7 @@ bool WholeFile::open(OpenMode mode) {
     // From here on the folder is held and the name is only ever used relative to it: a link
     // repointed meanwhile cannot lead the save elsewhere than where it was checked.
     struct stat st {};
-    if (const int error = OpenPlace(QFile::encodeName(m_target), &m_folder, &m_name, &st)) {
+    if (const int error = db::OpenPlace(QFile::encodeName(m_target), &m_folder, &m_name, &st)) {
         Fail(error);
         return false;
     }

@@ -3,6 +3,7 @@
 // refused without being opened; the reason the user reads follows the writer's error.
 #include "platform/file/WholeFile.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FileGuard.h"
 #include "platform/ui/FileDialog.h"
 
 #include "tests/common/Fifo.h"
@@ -445,9 +446,10 @@ TEST_F(WholeFileBesideTheDatabase, ADotDotAfterALinkedFolderIsTakenWhereTheLinkL
     ASSERT_EQ(::symlink("../class", QFile::encodeName(dir.filePath("shared/here")).constData()), 0);
     for (const char* guarded : {"veltora.md_", "veltora.mdb-journal", "veltora.mdb-wal"}) {
         int error = 0;
-        EXPECT_FALSE(fsio::WriteWholeFile(dir.filePath("shared/here/../") + guarded, "rows", &error))
-            << guarded;
+        const QString path = dir.filePath("shared/here/../") + guarded;
+        EXPECT_FALSE(fsio::WriteWholeFile(path, "rows", &error)) << guarded;
         EXPECT_EQ(error, EACCES) << guarded;
+        EXPECT_EQ(ui::WriteFailureReason(path, error), db::DatabaseFileRefusal()) << guarded;
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("shared/") + guarded)) << guarded;
     }
     // Any other name goes where the system takes it: beside the database, not into shared/.
