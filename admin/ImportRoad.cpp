@@ -58,10 +58,11 @@ QString ImportNotDoneText(const db::DbError& error) {
 }
 
 void ShowImportError(QWidget* parent, const db::DbError& error) {
-    // A source is loaded into a temporary file before anything is written: a full disk stops it
-    // there, in SQLite's words unless told here.
-    const QString text = data::IsDiskFull(error) ? ImportNotDoneText(error)
-                                                 : FormatText(QStringLiteral("错误信息:%s"), error.Message());
+    // A source is loaded into a temporary file before anything is written: a full disk or the
+    // file size limit stops it there, in SQLite's words unless told here.
+    const QString text = data::IsDiskFull(error) || data::IsFileSizeLimit(error)
+                             ? ImportNotDoneText(error)
+                             : FormatText(QStringLiteral("错误信息:%s"), error.Message());
     ui::MessageBox(parent, text, res::LoadString(IDS_INFO_CAPTION), ui::MB_OK);
 }
 

@@ -4,12 +4,14 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Journal.h"
 #include "platform/log/Log.h"
+#include "platform/ui/FileDialog.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -145,9 +147,21 @@ QString BuildConnectionString(const QString& connectionTemplate, const QString& 
     return parts.join(u';') + password;
 }
 
+bool IsFileSizeLimit(const db::DbError& error) {
+    const int system = error.SystemErrno();
+    if (system == EFBIG)
+        return true;
+    // A write that met the limit midway is cut short, and SQLite tells a short write as a full disk
+    // without the system's word: under a limit, that is the limit.
+    struct rlimit limit {};
+    return (error.Code() & 0xFF) == SQLITE_FULL && system != ENOSPC && system != EDQUOT &&
+           ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
 bool IsDiskFull(const db::DbError& error) {
     const int system = error.SystemErrno();
-    return (error.Code() & 0xFF) == SQLITE_FULL || system == ENOSPC || system == EDQUOT || system == EFBIG;
+    return ((error.Code() & 0xFF) == SQLITE_FULL || system == ENOSPC || system == EDQUOT) &&
+           !IsFileSizeLimit(error);
 }
 
 std::optional<QString> KnownDatabaseFailureReason(const db::DbError& error, const QString& path) {
@@ -170,6 +184,8 @@ std::optional<QString> KnownDatabaseFailureReason(const db::DbError& error, cons
         return QStringLiteral("数据库正被另一个窗口或另一个程序写入，请稍后再试。");
     if (IsDiskFull(error))
         return QStringLiteral("磁盘空间已满。");
+    if (IsFileSizeLimit(error))
+        return ui::FileSizeLimitReason();
     // A school's archive on a read-only medium is used from a writable copy.
     if (code == SQLITE_READONLY_DIRECTORY)
         return QStringLiteral("数据库文件所在的文件夹是只读的。请把这个文件夹复制到可以写入的地方，"

@@ -71,13 +71,15 @@ QStringList SetAsideOrphanJournal(const QString& databasePath, int databaseFd = 
 QString BuildConnectionString(const QString& connectionTemplate, const QString& appDir,
                               const QString& password);
 
-// True when `error` is a full disk (or a file grown past what the system allows).
+// True when `error` is a full disk.
 bool IsDiskFull(const db::DbError& error);
+// True when `error` is a file grown past the size the system lets the program write (ulimit -f).
+bool IsFileSizeLimit(const db::DbError& error);
 
 // The reason a database could not be opened or written, as the second line of the message
 // that tells the user: a foreign or damaged file, a wrong password, another program holding the
-// file, a read-only file or folder, a full disk, a missing file, a row gone that a write was to
-// change. `path` is the database file.
+// file, a read-only file or folder, a full disk, the file size limit, a missing file, a row gone
+// that a write was to change. `path` is the database file.
 QString DatabaseFailureReason(const db::DbError& error, const QString& path = {});
 // The reason as DatabaseFailureReason gives it when the rule knows one; nothing for any other
 // failure, which only the error's own text describes.

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,7 +92,70 @@ bool GuardOpens(const void* owner, const QString& name, bool keepIdentity, bool 
 
 } // namespace
 
+int OpenPlace(const QByteArray& path, int* folder, QByteArray* name, struct stat* status) {
+    constexpr int kMaxLinks = 40;
+    QByteArray text = path;
+    int from = AT_FDCWD;
+    int held = -1;
+    for (int hops = 0; hops <= kMaxLinks; ++hops) {
+        const qsizetype slash = text.lastIndexOf('/');
+        const QByteArray folderText = slash < 0    ? QByteArray(".")
+                                      : slash == 0 ? QByteArray("/")
+                                                   : text.left(slash);
+        QByteArray last = text.mid(slash + 1);
+        if (last.isEmpty())
+            last = "."; // a name that ends in a slash names a folder
+        const int next = ::openat(from, folderText.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (next < 0) {
+            const int error = errno;
+            if (held >= 0)
+                ::close(held);
+            return error;
+        }
+        if (held >= 0)
+            ::close(held);
+        held = next;
+        *status = {};
+        if (::fstatat(held, last.constData(), status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) {
+                const int error = errno;
+                ::close(held);
+                return error;
+            }
+            *status = {};
+        } else if (S_ISLNK(status->st_mode)) {
+            QByteArray link(PATH_MAX, '\0');
+            const ssize_t length = ::readlinkat(held, last.constData(), link.data(), size_t(link.size()));
+            if (length < 0 || length >= link.size()) {
+                const int error = length < 0 ? errno : ENAMETOOLONG;
+                ::close(held);
+                return error;
+            }
+            text = link.left(length);
+            from = held; // a relative link leads on from its own folder
+            continue;
+        }
+        *folder = held;
+        *name = last;
+        return 0;
+    }
+    ::close(held);
+    return ELOOP;
+}
+
 QByteArray PlaceOf(const QString& path) {
+    // Where the system takes the name: the folder it opens, told by its identity.
+    int held = -1;
+    QByteArray name;
+    struct stat status {};
+    if (OpenPlace(QFile::encodeName(path), &held, &name, &status) == 0) {
+        struct stat folderStatus {};
+        const bool known = ::fstat(held, &folderStatus) == 0;
+        ::close(held);
+        if (known)
+            return QByteArray::number(static_cast<qulonglong>(folderStatus.st_dev)) + ':' +
+                   QByteArray::number(static_cast<qulonglong>(folderStatus.st_ino)) + '/' + name;
+    }
     const QString resolved = ResolvedName(path);
     const QFileInfo info(resolved);
     const std::optional<Identity> folder = IdentityOf(info.absolutePath());

@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/stat.h>
+
 namespace db {
 
 enum class FileUse { kRead, kWrite };
@@ -28,6 +30,13 @@ bool IsDatabaseFile(const QString& path, FileUse use);
 // so that one folder reached under two paths (a bind mount, a linked parent folder) is one, and
 // the file's name in it. A folder that is not there is told by its resolved name.
 QByteArray PlaceOf(const QString& path);
+
+// Where `path` leads as the system finds it: its folder opened once (O_PATH; links in it followed
+// by the system, a ".." taken after them, no text cleaned first), then a link at the last name
+// followed the same way from the link's own folder, until the name is no link. On success (0)
+// `*folder` is that folder's descriptor, which the caller closes, `*name` the last name and
+// `*status` what is there (st_mode 0: nothing); else the errno of the failure.
+int OpenPlace(const QByteArray& path, int* folder, QByteArray* name, struct stat* status);
 
 // The connections' side of the rule (Connection.cpp): `owner` has `databasePath` open, which
 // SQLite itself knows as `sqlitePath` (symbolic links followed); written names add to it; the

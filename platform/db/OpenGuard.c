@@ -523,6 +523,17 @@ int veltora_guard_can_reopen(void) {
     return same;
 }
 
+int veltora_guard_refuses_write_at(int folder, const char* name) {
+    if (atomic_load_explicit(&g_count, memory_order_acquire) == 0)
+        return 0;
+    struct stat folderStatus, file;
+    if (fstat(folder, &folderStatus) != 0)
+        return 1; /* a folder that cannot be told is no place to write while a database is open */
+    if (Guarded(NULL, &folderStatus, name, 1))
+        return 1;
+    return fstatat(folder, name, &file, AT_SYMLINK_NOFOLLOW) == 0 && Guarded(&file, NULL, NULL, 1);
+}
+
 int veltora_open_past_guard(const char* path, int flags, mode_t mode) {
     return SystemOpenAt(AT_FDCWD, path, flags, mode);
 }

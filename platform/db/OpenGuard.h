@@ -33,6 +33,12 @@ extern "C" {
 // may create the file are refused. The table grows as needed. False when its folder cannot be
 // opened or no memory is left for the table (the caller then refuses the connection).
 int veltora_guard_open_of(const void* owner, const char* path, int keepIdentity, int writesOnly);
+// True when a write may not make, replace or open the name `name` in the folder held by the
+// descriptor `folder` (O_PATH will do): the name is one of the guarded names there (told by the
+// folder's identity), or what is at that name now (a link not followed) is one of the guarded
+// files. For code that then makes, links, renames or opens only relative to that descriptor, so
+// that the place checked is the place written.
+int veltora_guard_refuses_write_at(int folder, const char* name);
 // Forgets every file `owner` guards.
 void veltora_unguard_opens_of(const void* owner);
 // True when a file held by a descriptor can be opened through /proc/self/fd, as the guard opens

@@ -1,10 +1,9 @@
 #include "platform/file/WholeFile.h"
 
 #include "platform/db/FileGuard.h"
+#include "platform/db/OpenGuard.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -32,25 +31,14 @@ constexpr int kWriteInPlace = -1;
 // A hidden file older than this, of the same target and locked by nobody, was left by a crash.
 constexpr time_t kStaleSeconds = 60;
 
-// The process's umask, read once: the mode a file made by open() would get.
-mode_t NewFileMode() {
-    static const mode_t mode = [] {
-        const mode_t mask = ::umask(022);
-        ::umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    return mode;
-}
+// The mode a new file is made with: the system takes off the umask, or a folder's default access
+// control list decides, exactly as for any file a program makes there with open().
+constexpr mode_t kNewFileMode = 0666;
 
-QByteArray FolderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-}
-
-// The folder of `path` flushed, so that the rename survives a power cut. A file system that
-// cannot flush a folder is no failure of the write.
-void SyncFolderOf(const QByteArray& path) {
-    const int fd = ::open(FolderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// The folder held by `folder` flushed, so that the rename survives a power cut. A file system
+// that cannot flush a folder is no failure of the write.
+void SyncFolder(int folder) {
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
@@ -59,8 +47,7 @@ void SyncFolderOf(const QByteArray& path) {
 
 // ".~" and eight letters taken from the target's name: short whatever the name's length, and the
 // same for every save of one target, so that one left by a crash is found at the next.
-QByteArray HiddenPrefixFor(const QByteArray& path) {
-    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+QByteArray HiddenPrefixFor(const QByteArray& name) {
     quint32 hash = 2166136261u;
     for (const char c : name)
         hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
@@ -77,8 +64,8 @@ QByteArray RandomLetters() {
 
 // Hidden files of this target that a save killed midway left: the user's own, not locked by a
 // save in progress (the lock goes with its process) and not just made.
-void RemoveLeftOvers(const QByteArray& folder, const QByteArray& prefix) {
-    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void RemoveLeftOvers(int folder, const QByteArray& prefix) {
+    const int folderFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
         return;
     DIR* dir = ::fdopendir(folderFd);
@@ -112,10 +99,11 @@ std::vector<QByteArray> AttributeNames(const QByteArray& list) {
     return names;
 }
 
-// The extended attributes of `path` (its access control list among them) given to `fd`, and the
-// new file's own ones that the target lacks (a folder's default list) taken off. False when that
-// cannot be done.
-bool CopyAttributes(const QByteArray& path, int fd) {
+// The extended attributes of the file held by `held` (its access control list among them) given
+// to `fd`, and the new file's own ones that the target lacks (a folder's default list) taken off.
+// False when that cannot be done.
+bool CopyAttributes(int held, int fd) {
+    const QByteArray path = "/proc/self/fd/" + QByteArray::number(held);
     QByteArray list;
     for (;;) {
         const ssize_t size = ::listxattr(path.constData(), nullptr, 0);
@@ -178,29 +166,6 @@ bool IsNonRegularFile(const QString& path) {
     return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
-bool FollowLinks(const QString& path, QString* target, int* error) {
-    QString name = QFileInfo(path).absoluteFilePath();
-    for (int hops = 0; hops <= 40; ++hops) {
-        const QByteArray encoded = QFile::encodeName(name);
-        struct stat st {};
-        if (::lstat(encoded.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            *target = hops == 0 ? path : name;
-            return true;
-        }
-        QByteArray link(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(encoded.constData(), link.data(), size_t(link.size()));
-        if (length < 0 || length >= link.size()) {
-            *error = length < 0 ? errno : ENAMETOOLONG;
-            return false;
-        }
-        link.resize(length);
-        const QString leads = QFile::decodeName(link);
-        name = QFileInfo(leads).isAbsolute() ? leads : QFileInfo(name).absolutePath() + u'/' + leads;
-    }
-    *error = ELOOP;
-    return false;
-}
-
 WholeFile::WholeFile(QString target) : m_target(std::move(target)) {}
 
 WholeFile::~WholeFile() {
@@ -235,32 +200,33 @@ bool WholeFile::open(OpenMode mode) {
         Fail(EACCES);
         return false;
     }
-    int error = 0;
-    QString target;
-    if (!FollowLinks(m_target, &target, &error)) {
+    // From here on the folder is held and the name is only ever used relative to it: a link
+    // repointed meanwhile cannot lead the save elsewhere than where it was checked.
+    struct stat st {};
+    if (const int error = db::OpenPlace(QFile::encodeName(m_target), &m_folder, &m_name, &st)) {
         Fail(error);
         return false;
     }
-    m_target = target;
-    m_named = QFile::encodeName(m_target);
+    if (veltora_guard_refuses_write_at(m_folder, m_name.constData())) {
+        Fail(EACCES);
+        Discard();
+        return false;
+    }
     // Only looked at, never opened: a pipe's open would wait for a reader, a device's would
     // write to the device.
-    struct stat st {};
-    bool exists = false;
-    if (::stat(m_named.constData(), &st) == 0) {
+    const bool exists = st.st_mode != 0;
+    if (exists) {
         if (!S_ISREG(st.st_mode)) {
             Fail(S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile);
+            Discard();
             return false;
         }
         // A file the user may not write (marked read-only to keep it) is not replaced either.
-        if (::access(m_named.constData(), W_OK) != 0) {
+        if (::faccessat(m_folder, m_name.constData(), W_OK, 0) != 0) {
             Fail(errno);
+            Discard();
             return false;
         }
-        exists = true;
-    } else if (errno != ENOENT) {
-        Fail(errno);
-        return false;
     }
     // A file with another name stays one file: a new file would leave the other name the old bytes.
     if (exists && st.st_nlink > 1)
@@ -268,6 +234,7 @@ bool WholeFile::open(OpenMode mode) {
     else if (const int made = MakeNewFile(exists, st); made != 0) {
         if (made != kWriteInPlace && !(exists && (made == EACCES || made == EPERM))) {
             Fail(made);
+            Discard();
             return false;
         }
         m_inPlace = true;
@@ -275,7 +242,7 @@ bool WholeFile::open(OpenMode mode) {
     if (m_inPlace) {
         // Opened now, so that a refusal (the program's own open refuses the database's files under
         // any name) is told before anything is made; written only at Commit.
-        m_fd = ::open(m_named.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        m_fd = OpenInPlace();
         struct stat opened {};
         if (m_fd >= 0 && (::fstat(m_fd, &opened) != 0 || !S_ISREG(opened.st_mode)))
             Fail(kNotRegularFile);
@@ -289,17 +256,21 @@ bool WholeFile::open(OpenMode mode) {
     return QIODevice::open(mode | Unbuffered);
 }
 
+int WholeFile::OpenInPlace() const {
+    return ::openat(m_folder, m_name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 int WholeFile::MakeNewFile(bool targetExists, const struct stat& target) {
-    const QByteArray folder = FolderOf(m_named);
-    const QByteArray prefix = HiddenPrefixFor(m_named);
-    RemoveLeftOvers(folder, prefix);
+    const QByteArray prefix = HiddenPrefixFor(m_name);
+    RemoveLeftOvers(m_folder, prefix);
     // Unnamed until Commit links it in: a crash leaves nothing behind.
-    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    int fd = ::openat(m_folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode);
     QByteArray name;
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         for (int tries = 0; tries < 100; ++tries) {
-            name = folder + '/' + prefix + RandomLetters();
-            fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            name = prefix + RandomLetters();
+            fd = ::openat(m_folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          kNewFileMode);
             if (fd >= 0 || errno != EEXIST)
                 break;
         }
@@ -316,19 +287,23 @@ int WholeFile::MakeNewFile(bool targetExists, const struct stat& target) {
         CloseNewFile();
         return error;
     }
-    if (!targetExists) {
-        if (::fchmod(m_fd, NewFileMode()) != 0) {
-            const int error = errno;
-            CloseNewFile();
-            return error;
-        }
+    // A new name: the file is as the system made it (a shared folder's default list gives the
+    // group what it gives every file made there).
+    if (!targetExists)
         return 0;
-    }
     // The owner and group first (a change of owner clears set-id bits), then the mode, then the
     // extended attributes. What this user may not give the new file leaves the target in place.
+    // The attributes are read through a descriptor of the file checked, never by its name again.
+    const int held = ::openat(m_folder, m_name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat now {};
+    const bool same =
+        held >= 0 && ::fstat(held, &now) == 0 && now.st_dev == target.st_dev && now.st_ino == target.st_ino;
     const bool sameOwner = made.st_uid == target.st_uid && made.st_gid == target.st_gid;
-    if ((!sameOwner && ::fchown(m_fd, target.st_uid, target.st_gid) != 0) ||
-        ::fchmod(m_fd, target.st_mode & 07777) != 0 || !CopyAttributes(m_named, m_fd)) {
+    const bool copied = same && (sameOwner || ::fchown(m_fd, target.st_uid, target.st_gid) == 0) &&
+                        ::fchmod(m_fd, target.st_mode & 07777) == 0 && CopyAttributes(held, m_fd);
+    if (held >= 0)
+        ::close(held);
+    if (!copied) {
         CloseNewFile();
         return kWriteInPlace;
     }
@@ -341,7 +316,7 @@ void WholeFile::CloseNewFile() {
         m_fd = -1;
     }
     if (!m_temporary.isEmpty()) {
-        ::unlink(m_temporary.constData());
+        ::unlinkat(m_folder, m_temporary.constData(), 0);
         m_temporary.clear();
     }
 }
@@ -387,8 +362,9 @@ bool WholeFile::Commit() {
 }
 
 bool WholeFile::PutInPlace() {
-    // Looked at again at the last moment: what became a device or a pipe meanwhile stays.
-    if (IsNonRegularFile(m_target)) {
+    // Looked at again at the last moment: what became a device, a pipe or a link meanwhile stays.
+    struct stat st {};
+    if (::fstatat(m_folder, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
         Fail(kNotRegularFile);
         return false;
     }
@@ -396,16 +372,16 @@ bool WholeFile::PutInPlace() {
     if (m_temporary.isEmpty()) {
         const QByteArray proc = "/proc/self/fd/" + QByteArray::number(m_fd);
         // A name not there: linked straight in.
-        if (::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, m_named.constData(), AT_SYMLINK_FOLLOW) == 0) {
-            SyncFolderOf(m_named);
+        if (::linkat(AT_FDCWD, proc.constData(), m_folder, m_name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            SyncFolder(m_folder);
             return true;
         }
         error = errno;
         if (error == EEXIST) {
-            const QByteArray prefix = FolderOf(m_named) + '/' + HiddenPrefixFor(m_named);
+            const QByteArray prefix = HiddenPrefixFor(m_name);
             for (int tries = 0; tries < 100; ++tries) {
                 const QByteArray name = prefix + RandomLetters();
-                if (::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) ==
+                if (::linkat(AT_FDCWD, proc.constData(), m_folder, name.constData(), AT_SYMLINK_FOLLOW) ==
                     0) {
                     m_temporary = name;
                     break;
@@ -417,18 +393,18 @@ bool WholeFile::PutInPlace() {
         }
     }
     if (!m_temporary.isEmpty()) {
-        if (::rename(m_temporary.constData(), m_named.constData()) == 0) {
+        if (::renameat(m_folder, m_temporary.constData(), m_folder, m_name.constData()) == 0) {
             m_temporary.clear();
-            SyncFolderOf(m_named);
+            SyncFolder(m_folder);
             return true;
         }
         error = errno;
     }
     // A folder that lets the user write the file but not replace it (a sticky shared folder):
     // the file is written in place, from the new file's bytes.
-    struct stat st {};
-    if ((error == EPERM || error == EACCES) && ::stat(m_named.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-        ::access(m_named.constData(), W_OK) == 0) {
+    if ((error == EPERM || error == EACCES) &&
+        ::fstatat(m_folder, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        ::faccessat(m_folder, m_name.constData(), W_OK, 0) == 0) {
         QByteArray bytes;
         const off_t size = ::lseek(m_fd, 0, SEEK_END);
         if (size >= 0) {
@@ -444,7 +420,7 @@ bool WholeFile::PutInPlace() {
             }
             if (done == bytes.size()) {
                 CloseNewFile();
-                m_fd = ::open(m_named.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+                m_fd = OpenInPlace();
                 if (m_fd < 0) {
                     Fail(errno);
                     return false;
@@ -494,6 +470,10 @@ void WholeFile::Discard() {
     if (isOpen())
         QIODevice::close();
     CloseNewFile();
+    if (m_folder >= 0) {
+        ::close(m_folder);
+        m_folder = -1;
+    }
     m_buffer.clear();
     m_buffer.squeeze();
 }

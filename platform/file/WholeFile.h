@@ -8,7 +8,9 @@
 // so that a crash leaves nothing behind, else a hidden file with a short name (".~" and eight
 // letters of the target's name, so that one left by a crash is removed at the target's next
 // save). The new file takes the target's mode, owner, group and extended attributes (its access
-// control list among them) before it replaces it.
+// control list among them) before it replaces it. A file under a new name is made as open() with
+// O_CREAT and mode 0666 makes one there: the umask, or the folder's default access control list
+// (a folder shared by a group), decides.
 //
 // An existing file is written in place instead (the same file, its names and attributes kept)
 // when the new file could not be the same: the target has another name (a hard link), its owner
@@ -23,6 +25,14 @@
 // anything is opened, so a pipe with no reader cannot stop the program; a symbolic link is
 // followed, also one that leads to a file not there yet, which is then made where it leads. A file
 // of the program's open database (db::IsDatabaseFile) is refused with EACCES.
+//
+// The target's folder is opened once, as the system finds it (links in it followed, a ".." taken
+// after them, never the text cleaned first), and a link at the last name is followed the same way
+// from its own folder. The open database's names and files are asked about at that place (the
+// folder's identity and the name), and from then on the new file is made, linked, renamed over
+// the target, or the target opened in place, only relative to that folder: no name checked is
+// used again as text, so a link another program repoints meanwhile cannot lead the save to the
+// database's files.
 
 #include <QByteArray>
 #include <QIODevice>
@@ -62,8 +72,6 @@ public:
     // errno of the first failure, kNotRegularFile, or 0; with kEarlierFileDamaged
     // added when the existing file was written in part.
     int Error() const { return m_damaged ? m_error | kEarlierFileDamaged : m_error; }
-    // The file the bytes go to: the target, or for a link the file it leads to.
-    const QString& Target() const { return m_target; }
     // True when the existing file is written in place (see above).
     bool InPlace() const { return m_inPlace; }
     // A name under which code that writes only to a named file may write the whole new file in
@@ -78,14 +86,17 @@ protected:
 private:
     void Fail(int error);
     int MakeNewFile(bool targetExists, const struct stat& target);
+    // The existing file at the place checked, opened for writing (through the program's open).
+    int OpenInPlace() const;
     bool Flush();
     bool PutInPlace();
     bool WriteInPlace(const QByteArray& bytes);
     void CloseNewFile();
 
     QString m_target;
-    QByteArray m_named;     // m_target, encoded
-    QByteArray m_temporary; // the new file's name, when it has one
+    int m_folder = -1;      // the folder written into, held (O_PATH) from open to the end
+    QByteArray m_name;      // the name written in it: the target's, or the last a link led to
+    QByteArray m_temporary; // the new file's name in that folder, when it has one
     QByteArray m_buffer;
     int m_fd = -1;
     int m_error = 0;
@@ -96,10 +107,6 @@ private:
 // True when `path` names something that exists and is not a regular file (a link counts as what
 // it points to). Looks without opening it.
 bool IsNonRegularFile(const QString& path);
-
-// Where `path` leads: symbolic links followed, also one that leads to a name not there yet.
-// Fails (errno) only for a loop of links or a link that cannot be read.
-bool FollowLinks(const QString& path, QString* target, int* error);
 
 // Writes `bytes` as the whole of `path`. False, with `*error` set (see WholeFile::Error), when the
 // file could not be written; the file at `path` is then as it was unless the error carries

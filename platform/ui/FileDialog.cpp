@@ -198,6 +198,10 @@ QString NotRegularFileReason() {
     return QStringLiteral("这不是一个普通文件（而是设备、管道之类），不能写入。");
 }
 
+QString FileSizeLimitReason() {
+    return QStringLiteral("文件超出了允许写入的大小。");
+}
+
 QString WriteFailureReason(const QString& path, const QFileDevice* file) {
     const QString reason = PathFailureReason(path);
     if (!reason.isEmpty() || !file)
@@ -229,7 +233,7 @@ QString WriteFailureReason(const QString& path, int error) {
         reason = QStringLiteral("磁盘已满。");
         break;
     case EFBIG:
-        reason = QStringLiteral("文件超出了允许写入的大小。");
+        reason = FileSizeLimitReason();
         break;
     case ENAMETOOLONG:
         reason = QStringLiteral(

@@ -59,6 +59,9 @@ QString WriteFailureReason(const QString& path, const QFileDevice* file = nullpt
 QString WriteFailureReason(const QString& path, int error);
 // Why a device, a pipe or a socket is not written to.
 QString NotRegularFileReason();
+// "文件超出了允许写入的大小。": a file that would grow past the size the system lets this program
+// write (the file size limit, ulimit -f), for the files it saves and for its database alike.
+QString FileSizeLimitReason();
 
 // Replaces the service; nullptr restores the on-screen dialog. The caller keeps ownership.
 void SetFileDialogService(FileDialogService* service);

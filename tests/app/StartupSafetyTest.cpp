@@ -8,6 +8,7 @@
 #include "data/DataFiles.h"
 #include "data/Schema.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/FileDialog.h"
 #include "tests/common/OtherProcess.h"
 #include "tests/common/PastGuard.h"
 
@@ -602,17 +603,19 @@ TEST_F(StartupSafety, TwoWindowsStartedAtOnceByANewUserBothStart) {
     }
 }
 
-TEST_F(StartupSafety, AFullDiskIsToldAtOpen) {
+TEST_F(StartupSafety, AFileSizeLimitIsToldAtOpenAsTheSizeLimit) {
     ASSERT_TRUE(QFile::copy(VELTORA_SHIPPED_DATABASE, Db()));
     QFile::setPermissions(Db(), QFile::ReadOwner | QFile::WriteOwner);
-    // No file may grow past 1 KB: the journal the open needs cannot be written, as on a full disk.
+    // No file may grow past 1 KB (ulimit -f) while the disk has room: the journal the open needs
+    // cannot be written, and the user reads the limit in the words a save uses for it.
     const RunResult r = Start(home.path(), [] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{1024, 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
     });
     EXPECT_NE(r.exitCode, 0);
-    EXPECT_TRUE(Told(r, QStringLiteral("%1\n磁盘空间已满。").arg(kConnectFailed))) << r.err.toStdString();
+    EXPECT_TRUE(Told(r, QStringLiteral("%1\n%2").arg(kConnectFailed, ui::FileSizeLimitReason())))
+        << r.err.toStdString();
 }
 
 // /proc covered in a mount namespace of the program's own, as in a chroot without it.

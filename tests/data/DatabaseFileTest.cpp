@@ -6,6 +6,7 @@
 #include "data/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/FileDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -269,6 +270,8 @@ TEST(DatabaseFile, FailuresOutsideTheStartUpTestsHaveTheirReasons) {
     using db::DbError;
     EXPECT_EQ(data::DatabaseFailureReason(DbError(SQLITE_IOERR_WRITE, "disk I/O error", ENOSPC)),
               QStringLiteral("磁盘空间已满。"));
+    EXPECT_EQ(data::DatabaseFailureReason(DbError(SQLITE_IOERR_WRITE, "disk I/O error", EFBIG)),
+              ui::FileSizeLimitReason());
     EXPECT_EQ(data::DatabaseFailureReason(DbError(SQLITE_BUSY_SNAPSHOT, "x")),
               QStringLiteral("数据库正被另一个窗口或另一个程序写入，请稍后再试。"));
     EXPECT_EQ(data::DatabaseFailureReason(DbError(DbError::kWrongPassword, "x")),

@@ -2,6 +2,8 @@
 // the write leaves the earlier file as it was and nothing beside it; devices and pipes are
 // refused without being opened; the reason the user reads follows the writer's error.
 #include "platform/file/WholeFile.h"
+#include "platform/db/Connection.h"
+#include "platform/db/FileGuard.h"
 #include "platform/ui/FileDialog.h"
 
 #include "tests/common/Fifo.h"
@@ -10,15 +12,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -325,6 +331,132 @@ TEST(WholeFile, AFileInASharedFolderKeepsItsOwnerGroupAndMode) {
     kept(open, 0666);
     EXPECT_EQ(QDir(shared).entryList(QDir::Files | QDir::Hidden), QStringList{"list.xls"});
     EXPECT_EQ(QDir(sticky).entryList(QDir::Files | QDir::Hidden), QStringList{"list.xls"});
+}
+
+// The access control list a file has of its own ("" when it has none).
+QByteArray AccessList(const QString& path) {
+    QByteArray value(1024, '\0');
+    const ssize_t size = ::getxattr(QFile::encodeName(path).constData(), "system.posix_acl_access",
+                                    value.data(), size_t(value.size()));
+    return size < 0 ? QByteArray() : value.left(size);
+}
+
+// A class folder shared by a group (a default list giving it rwx): a file saved there anew is made
+// exactly as open(O_CREAT, 0666) makes one, so that a colleague of the group can save over it.
+TEST(WholeFile, ANewFileInAFolderWithADefaultListIsTheGroupsAsTheFolderSays) {
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString folder = dir.filePath("class");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("class"));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0775), 0);
+    if (QProcess::execute("setfacl", {"-d", "-m", QStringLiteral("g:%1:rwx").arg(kTeachers), folder}) != 0)
+        GTEST_SKIP() << "no setfacl, or the temporary folder's file system keeps no access control lists";
+    const struct UsualUmask {
+        mode_t kept = ::umask(022);
+        ~UsualUmask() { ::umask(kept); }
+    } usual;
+    const QString opened = folder + "/by-open.txt", saved = folder + "/成绩.xls";
+    const int fd =
+        ::open(QFile::encodeName(opened).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    ::close(fd);
+    ASSERT_TRUE(fsio::WriteWholeFile(saved, "marks"));
+    EXPECT_EQ(StatOf(saved).st_mode, StatOf(opened).st_mode);
+    EXPECT_EQ(StatOf(saved).st_mode & 0070, 0060u); // the list's mask: the group may write
+    EXPECT_FALSE(AccessList(saved).isEmpty());
+    EXPECT_EQ(AccessList(saved), AccessList(opened));
+
+    // A colleague of the group saves over what another teacher saved anew.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kOwner, kTeachers), 0);
+        const QString list = folder + "/list.xls";
+        EXPECT_EQ(SaveAs(kOwner, kOwner, list, "the owner's list"), "replaced");
+        EXPECT_EQ(SaveAs(kSaver, kSaver, list, "the colleague's marks"), "in place");
+        EXPECT_EQ(other_process::Bytes(list), "the colleague's marks");
+        EXPECT_EQ(StatOf(list).st_uid, kOwner);
+    }
+    // A file saved over keeps its own mode and list.
+    ASSERT_EQ(::chmod(QFile::encodeName(saved).constData(), 0600), 0);
+    const QByteArray own = AccessList(saved);
+    ASSERT_TRUE(fsio::WriteWholeFile(saved, "more marks"));
+    EXPECT_EQ(StatOf(saved).st_mode & 07777, 0600u);
+    EXPECT_EQ(AccessList(saved), own);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), ::geteuid() == 0 ? 3 : 2);
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a colleague's save needs root to become another user";
+}
+
+// Saves beside an open database, in a folder where another program repoints links meanwhile.
+class WholeFileBesideTheDatabase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir(dir.path()).mkdir("shared"));
+        database = dir.filePath("veltora.mdb");
+        connection.OpenFile(database, {}, true);
+        connection.Execute("CREATE TABLE t (x INTEGER)");
+        connection.Execute("INSERT INTO t VALUES (1)");
+        connection.KeepFromWrites(dir.filePath("veltora.md_"));
+        ASSERT_TRUE(QFile::exists(database + "-wal"));
+        ASSERT_TRUE(QFile::exists(database + "-shm"));
+    }
+    // The database's files are the same files, its other names not made, its locks held.
+    void ExpectDatabaseUntouched(const struct stat& wal, const struct stat& shm) {
+        EXPECT_EQ(StatOf(database + "-wal").st_ino, wal.st_ino);
+        EXPECT_EQ(StatOf(database + "-shm").st_ino, shm.st_ino);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("veltora.md_")));
+        EXPECT_FALSE(QFileInfo::exists(database + "-journal"));
+        EXPECT_TRUE(other_process::SessionReadLockHeld(database));
+        connection.Execute("INSERT INTO t VALUES (2)");
+        EXPECT_EQ(connection.Execute("SELECT count(*) FROM t").Field(0).ToInt(), 2);
+    }
+
+    QTemporaryDir dir;
+    QString database;
+    db::Connection connection;
+};
+
+TEST_F(WholeFileBesideTheDatabase, ALinkRepointedWhileSavingNeverLeadsToTheDatabasesNames) {
+    const struct stat wal = StatOf(database + "-wal"), shm = StatOf(database + "-shm");
+    const QByteArray link = QFile::encodeName(dir.filePath("shared/latest.xls"));
+    const QByteArray flipped = link + ".next";
+    for (const char* guarded : {"veltora.md_", "veltora.mdb-journal", "veltora.mdb-wal", "veltora.mdb-shm"}) {
+        SCOPED_TRACE(guarded);
+        const QByteArray leadsTo = QByteArray("../") + guarded;
+        std::atomic<bool> stop{false};
+        std::thread flipper([&] {
+            for (bool toDatabase = false; !stop; toDatabase = !toDatabase) {
+                ::unlink(flipped.constData());
+                if (::symlink(toDatabase ? leadsTo.constData() : "../list.xls", flipped.constData()) == 0)
+                    ::rename(flipped.constData(), link.constData());
+            }
+        });
+        // Refused, written to list.xls, or (a name the system briefly did not find while it was
+        // being replaced) written in the link's place: never to the database's names.
+        for (int i = 0; i < 100; ++i)
+            fsio::WriteWholeFile(QFile::decodeName(link), "the week's list");
+        stop = true;
+        flipper.join();
+    }
+    ExpectDatabaseUntouched(wal, shm);
+}
+
+TEST_F(WholeFileBesideTheDatabase, ADotDotAfterALinkedFolderIsTakenWhereTheLinkLeads) {
+    const struct stat wal = StatOf(database + "-wal"), shm = StatOf(database + "-shm");
+    // shared/here leads to class/ in the database's folder: shared/here/.. is that folder.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("class"));
+    ASSERT_EQ(::symlink("../class", QFile::encodeName(dir.filePath("shared/here")).constData()), 0);
+    for (const char* guarded : {"veltora.md_", "veltora.mdb-journal", "veltora.mdb-wal"}) {
+        int error = 0;
+        const QString path = dir.filePath("shared/here/../") + guarded;
+        EXPECT_FALSE(fsio::WriteWholeFile(path, "rows", &error)) << guarded;
+        EXPECT_EQ(error, EACCES) << guarded;
+        EXPECT_EQ(ui::WriteFailureReason(path, error), db::DatabaseFileRefusal()) << guarded;
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("shared/") + guarded)) << guarded;
+    }
+    // Any other name goes where the system takes it: beside the database, not into shared/.
+    ASSERT_TRUE(fsio::WriteWholeFile(dir.filePath("shared/here/../list.xls"), "rows"));
+    EXPECT_EQ(other_process::Bytes(dir.filePath("list.xls")), "rows");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("shared/list.xls")));
+    ExpectDatabaseUntouched(wal, shm);
 }
 
 } // namespace
