@@ -51,6 +51,7 @@ enum class Names {
     Traditional, // two or three Traditional characters
     EndingRare,  // two or three characters, the last one rare
     FourOfThem,  // four characters, a few of them rare
+    RandomThree, // three characters of GBK at random, as Random
     Random,      // one to three characters of GBK at random: mostly of GB2312's first level, some of
                  // its second, a few of GBK's additions
     None,        // no name column
@@ -92,9 +93,10 @@ public:
                 name += Chance(4) ? Pick(kRare) : Pick(kGiven);
             return name;
         }
+        case Names::RandomThree:
         case Names::Random: {
             QByteArray bytes;
-            for (int i = std::uniform_int_distribution<int>(1, 3)(m_random); i > 0; --i)
+            for (int i = names == Names::RandomThree ? 3 : In(1, 3); i > 0; --i)
                 bytes += RandomGbk();
             return text::FromGbk(bytes);
         }
@@ -197,19 +199,20 @@ private:
     bool Chance(int percent) { return std::uniform_int_distribution<int>(0, 99)(m_random) < percent; }
     int In(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
     QByteArray RandomGbk() {
+        const auto pair = [](int lead, int trail) {
+            return QByteArray().append(static_cast<char>(lead)).append(static_cast<char>(trail));
+        };
         const int kind = In(0, 99);
         if (kind < 85) {
             const int lead = In(0xB0, 0xD7);
-            return QByteArray{static_cast<char>(lead),
-                              static_cast<char>(In(0xA1, lead == 0xD7 ? 0xF9 : 0xFE))};
+            return pair(lead, In(0xA1, lead == 0xD7 ? 0xF9 : 0xFE));
         }
         if (kind < 95)
-            return QByteArray{static_cast<char>(In(0xD8, 0xF7)), static_cast<char>(In(0xA1, 0xFE))};
+            return pair(In(0xD8, 0xF7), In(0xA1, 0xFE));
         int trail = 0x7F;
         while (trail == 0x7F)
             trail = In(0x40, kind < 98 ? 0xFE : 0xA0);
-        return QByteArray{static_cast<char>(kind < 98 ? In(0x81, 0xA0) : In(0xAA, 0xFE)),
-                          static_cast<char>(trail)};
+        return pair(kind < 98 ? In(0x81, 0xA0) : In(0xAA, 0xFE), trail);
     }
     static QByteArray Encode(const QString& text, bool utf8) {
         return utf8 ? text.toUtf8() : text::ToGbk(text);
@@ -292,7 +295,7 @@ int GuessRates(int count) {
     // The line for rare characters, by the guess alone (the same texts the child hands it).
     const int many = count * 2000;
     std::map<int, int> gbk; // whole three-byte characters → GBK tables that would count as UTF-8
-    int gbkValid = 0, gbkUtf8 = 0;
+    int gbkValid = 0, gbkUtf8 = 0, gbkRead = 0;
     const Kind mixed[] = {{"", false, 1, Names::Simplified, 6, false, false, 0},
                           {"", false, 1, Names::Simplified, 10, false, false, 0},
                           {"", false, 2, Names::Simplified, 8, false, false, 0},
@@ -302,7 +305,9 @@ int GuessRates(int count) {
                           {"", false, 1, Names::FourOfThem, 8, false, false, 0},
                           {"", false, 1, Names::Random, 6, false, false, 0},
                           {"", false, 2, Names::Random, 8, false, false, 0},
-                          {"", false, 1, Names::Random, 10, false, false, 0}};
+                          {"", false, 1, Names::Random, 10, false, false, 0},
+                          {"", false, 1, Names::RandomThree, 6, false, false, 0},
+                          {"", false, 1, Names::RandomThree, 6, false, false, 0}};
     for (int t = 0; t < many; ++t) {
         const Kind& kind = mixed[t % std::size(mixed)];
         const Tables::Table table = tables.Make(kind);
@@ -310,6 +315,7 @@ int GuessRates(int count) {
         bool utf8 = false;
         const bool counted = Tables::Guess(table, nullptr, &whole, &utf8);
         gbkUtf8 += utf8 ? 1 : 0;
+        gbkRead += Tables::Guess(table, &importsrc::CommonChineseCharacters(), &whole) ? 1 : 0;
         if (counted) {
             ++gbk[whole];
             ++gbkValid;
@@ -317,12 +323,13 @@ int GuessRates(int count) {
     }
     std::printf(
         "\n%d generated GBK tables (one to five names in C(6), C(8), C(10), of names' characters or at "
-        "random): %d have every text "
+        "random; a sixth of them one name of three random characters in C(6)): %d have every text "
         "UTF-8, %d would count as UTF-8 if every Chinese character counted; by their whole three-byte "
         "characters:\n",
         many, gbkUtf8, gbkValid);
     for (const auto& [whole, n] : gbk)
         std::printf("  %2d: %d\n", whole, n);
+    std::printf("of them read as UTF-8 by the guess: %d\n", gbkRead);
     const Kind rare[] = {
         {"one Traditional name in C(10)", true, 1, Names::Traditional, 10, false, false, 0},
         {"one name ending outside GB2312 in C(10)", true, 1, Names::EndingRare, 10, false, false, 0},
