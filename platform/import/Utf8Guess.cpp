@@ -3,6 +3,7 @@
 #include "platform/text/Gbk.h"
 
 #include <QString>
+#include <QStringDecoder>
 
 namespace importsrc {
 namespace {
@@ -73,13 +74,14 @@ void Utf8Guess::Add(const char* p, std::size_t n, bool filled) {
         return;
     }
     const bool cut = valid < size;
-    int wide = 0;                 // runs of common characters counted in this text
-    int anyWide = 0;              // runs of Chinese characters of any use counted in this text
-    int run = 0;                  // common characters since the last place a run may end
-    int anyRun = 0;               // Chinese characters of any use since that place
-    std::vector<unsigned> narrow; // two-byte characters
-    int whole = 0;                // three-byte characters
-    int last = 0;                 // the length of the last character
+    int wide = 0;     // runs of common characters counted in this text
+    int anyWide = 0;  // runs of Chinese characters of any use counted in this text
+    int run = 0;      // common characters since the last place a run may end
+    int anyRun = 0;   // Chinese characters of any use since that place
+    int narrow = 0;   // two-byte characters
+    int pending = -1; // the last of them, noted once it is known not to be cut
+    int whole = 0;    // three-byte characters
+    int last = 0;     // the length of the last character
     for (int i = 0; i < valid;) {
         const auto c = static_cast<unsigned char>(p[i]);
         if (c < 0x80) {
@@ -98,8 +100,11 @@ void Utf8Guess::Add(const char* p, std::size_t n, bool filled) {
                       : Kind::None;
         run = kind == Kind::Common ? run + 1 : 0;
         anyRun = kind != Kind::None ? anyRun + 1 : 0;
-        if (last == 2)
-            narrow.push_back((c & 0x1Fu) << 6 | (static_cast<unsigned char>(p[i + 1]) & 0x3Fu));
+        if (last == 2) {
+            ++narrow;
+            Note(pending);
+            pending = (c & 0x1F) << 6 | (static_cast<unsigned char>(p[i + 1]) & 0x3F);
+        }
         if (last == 3)
             ++whole;
         i += last;
@@ -113,16 +118,20 @@ void Utf8Guess::Add(const char* p, std::size_t n, bool filled) {
         wide += anyRun;
     }
     if (cut && last == 2)
-        narrow.pop_back(); // the character before a cut may be half of two GBK characters
+        --narrow; // the character before a cut may be half of two GBK characters
+    else
+        Note(pending);
     m_wide += wide;
     m_anyWide += anyWide;
     m_whole += whole;
-    m_narrow += static_cast<int>(narrow.size());
-    for (const unsigned code : narrow)
-        if (!m_seen[code]) {
-            m_seen[code] = true;
-            ++m_distinct;
-        }
+    m_narrow += narrow;
+}
+
+void Utf8Guess::Note(int code) {
+    if (code >= 0 && !m_seen[static_cast<std::size_t>(code)]) {
+        m_seen[static_cast<std::size_t>(code)] = true;
+        ++m_distinct;
+    }
 }
 
 const std::vector<bool>& CommonChineseCharacters() {
@@ -137,6 +146,20 @@ const std::vector<bool>& CommonChineseCharacters() {
                     character[0].unicode() < kPastHan)
                     set[character[0].unicode() - kFirstHan] = true;
             }
+        // Big5's frequently used Traditional characters: rows 0xA4 to 0xC6 (its last row to 0x7E),
+        // cells 0x40 to 0x7E and 0xA1 to 0xFE.
+        QStringDecoder big5("Big5", QStringConverter::Flag::Stateless);
+        if (big5.isValid())
+            for (int lead = 0xA4; lead <= 0xC6; ++lead)
+                for (int trail = 0x40; trail <= (lead == 0xC6 ? 0x7E : 0xFE); ++trail) {
+                    if (trail > 0x7E && trail < 0xA1)
+                        continue;
+                    const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                    const QString character = big5.decode(QByteArrayView(bytes, 2));
+                    if (character.size() == 1 && character[0].unicode() >= kFirstHan &&
+                        character[0].unicode() < kPastHan)
+                        set[character[0].unicode() - kFirstHan] = true;
+                }
         return set;
     }();
     return common;

@@ -30,12 +30,13 @@ int Utf8Length(const char* p, int n, bool cut);
 //   only where the text fills its field (its writer cut it at the field's width, as a writer
 //   that keeps a GBK-era width does with three-character names) and the run is of two
 //   characters at least, of any use, which GBK text makes only with four characters lined up.
-//   Of the Chinese characters, only those of common use count where the table of them is given:
-//   GBK text read as UTF-8 makes rare ones about twice as often as common ones, Chinese text
-//   written in UTF-8 mostly common ones. Rare ones (Traditional characters, rare given-name
-//   characters) count too once the table holds kWholeEnough whole three-byte characters, which a
-//   GBK table whose every text is UTF-8 does not: each of them needs three of its bytes to line
-//   up, and every other text of the table to be UTF-8 as well;
+//   Of the Chinese characters, only those of common use (Simplified or Traditional) count where
+//   the table of them is given: GBK text read as UTF-8 makes rare ones about twice as often as
+//   common ones, Chinese text written in UTF-8 mostly common ones. Rare ones (rare given-name
+//   characters such as 喆 or 堃) count too once the table holds kWholeEnough whole three-byte
+//   characters, which a GBK table whose every text is UTF-8 does not: each of them needs three of
+//   its bytes to line up, and every other text of the table to be UTF-8 as well. importbench
+//   guess measures the line: GBK names of three characters lined up make two, never three;
 // - or many characters of two bytes (Cyrillic, Greek, accented letters), where a GBK text makes
 //   a few: each of its characters is one at most; and some of them distinct, where a GBK column
 //   of one or two values repeats them ("女" alone reads as "Ů").
@@ -54,12 +55,14 @@ public:
 
     // The three-byte characters a table must hold before rare Chinese characters count, and
     // the run of Chinese characters before a cut that counts.
-    static constexpr int kWholeEnough = 2;
+    static constexpr int kWholeEnough = 3;
     static constexpr int kRunBeforeCut = 2;
 
 private:
     enum class Kind { None, Common, Rare };
     Kind KindOf(unsigned char c, unsigned char d, unsigned char e) const;
+    // Notes the two-byte character of code point `code` (none if negative) among those seen.
+    void Note(int code);
 
     static constexpr int kNarrowEnough = 8;
     static constexpr int kNarrowDistinct = 3;
@@ -73,7 +76,8 @@ private:
     bool m_other = false;
 };
 
-// The Chinese characters of common use (the 6763 of GB2312), by code point from U+4E00. Made on
+// The Chinese characters of common use (the 6763 of GB2312 and the 5401 frequently used ones of
+// Big5, Traditional characters among them), by code point from U+4E00. Made on
 // the first call, with the code page converter: call it before a child process is started, and
 // hand the child the table.
 const std::vector<bool>& CommonChineseCharacters();

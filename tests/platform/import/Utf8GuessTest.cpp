@@ -67,12 +67,15 @@ TEST(Utf8Guess, TablesOfUtf8TextsReadAsUtf8) {
     EXPECT_TRUE(GuessOf({"XM", Utf8(u"张晓明").substr(0, 8)}, 8));
     EXPECT_TRUE(GuessOf({"XM", Utf8(u"陳鐵明").substr(0, 8)}, 8));
     EXPECT_FALSE(GuessOf({"XM", Utf8(u"张晓明").substr(0, 8)}, 10));
-    // Chinese characters outside GB2312 (Traditional ones, rare given-name ones) count once the
-    // table holds two whole three-byte characters.
+    // Traditional characters of common use count as Simplified ones do; rare given-name
+    // characters once the table holds three whole three-byte characters, which no GBK table that
+    // is UTF-8 has been seen to: 涓板啊 in GBK is UTF-8's 丰尡.
     EXPECT_TRUE(GuessOf({"XM", Utf8(u"陳華")}));
     EXPECT_TRUE(GuessOf({"XM", Utf8(u"臺鐵宜蘭線")}));
-    EXPECT_TRUE(GuessOf({"XM", Utf8(u"喆"), Utf8(u"堃")}));
-    EXPECT_FALSE(GuessOf({"XM", Utf8(u"喆")}));
+    EXPECT_TRUE(GuessOf({"XM", Utf8(u"王喆"), Utf8(u"李堃")}));
+    EXPECT_TRUE(GuessOf({"XM", Utf8(u"张玥"), Utf8(u"赟")}));
+    EXPECT_FALSE(GuessOf({"XM", Utf8(u"喆"), Utf8(u"堃")}));
+    EXPECT_FALSE(GuessOf({"XM", Gbk({0xE4, 0xB8, 0xB0, 0xE5, 0xB0, 0xA1})}, 6));
 }
 
 TEST(Utf8Guess, GbkTextsThatHappenToBeUtf8ReadAsGbk) {
