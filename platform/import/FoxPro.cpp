@@ -1,9 +1,9 @@
 // FoxPro and dBase tables (.dbf) through shapelib. shapelib reads the header, the field list and
 // the records; the binary field types of Visual FoxPro (I, B, Y, T) and of dBASE 7 (+, O, @), the
-// null flags of Visual FoxPro, the code page mark and the memo fields are decoded here. A memo field's text
-// lives in the memo file beside the table (FoxPro's .fpt, dBase's .dbt), which a table whose records name
-// memo texts cannot do without; general and binary fields read as NULL. Deleted records are left out, as the
-// FoxPro driver leaves them out.
+// null flags of Visual FoxPro, the code page mark and the memo fields are decoded here. A memo
+// field's text lives in the memo file beside the table (FoxPro's .fpt, dBase's .dbt), which a
+// table whose records name memo texts cannot do without; general and binary fields read as NULL.
+// Deleted records are left out, as the FoxPro driver leaves them out.
 //
 // The header's record count must agree with the file's size, or the table would be read short
 // (or long) without a word. A number field whose text is no number ("*****", which dBase and
@@ -605,13 +605,13 @@ private:
             const unsigned char* descriptor = reinterpret_cast<const unsigned char*>(dbf->pszHeader) +
                                               static_cast<size_t>(i) * XBASE_FLDHDR_SZ;
             Field f{static_cast<char>(dbf->pachFieldType[i]), dbf->panFieldOffset[i], dbf->panFieldSize[i]};
-            // A type letter no writer uses, or one the table's version does not have, or in
-            // Visual FoxPro's field flags a hidden field other than the null flags (its one
+            // A type byte that is no letter (nor sign), a type the table's version does not have,
+            // or in Visual FoxPro's field flags a hidden field other than the null flags (its one
             // hidden field) or null flags not hidden, is a damaged descriptor: read on, the null
             // flags' bytes would become a column and every NULL a value, a field's bytes be
-            // taken for the null flags, or a column read as empty without a word.
-            // A letter (or sign) no version has is a field type not supported here, said as such
-            // where the rest of the field list is sound; any other byte is a damaged descriptor.
+            // taken for the null flags, or a column read as empty without a word. A letter (or
+            // sign) no version has is a field type not supported here, said as such where the
+            // rest of the field list is sound.
             const bool hidden = m_visual && (descriptor[18] & kSystemField);
             const bool letter =
                 static_cast<unsigned char>(f.type) > 0x20 && static_cast<unsigned char>(f.type) < 0x7F;
