@@ -6,7 +6,8 @@
 // and not as its GBK bytes say.
 //
 // Then the line for rare Chinese characters: over many more GBK tables of one to five names
-// (C(6), C(8), C(10)), those whose every text is UTF-8 and whose texts would count as UTF-8 if
+// (C(6), C(8), C(10)) of names' characters or of GBK characters at random, those whose every
+// text is UTF-8 and whose texts would count as UTF-8 if
 // every Chinese character counted, by the whole three-byte characters they hold; beside them
 // the share of UTF-8 tables of one Traditional name or of names ending outside GB2312 that hold
 // at least so many. The guess lets rare characters count from Utf8Guess::kWholeEnough on.
