@@ -1,9 +1,9 @@
 // FoxPro and dBase tables (.dbf) through shapelib. shapelib reads the header, the field list and
-// the records; the binary field types of Visual FoxPro (I, B, Y, T), its null flags, the code
-// page mark and the memo fields are decoded here. A memo field's text lives in the memo file
-// beside the table (FoxPro's .fpt, dBase's .dbt), which a table whose records name memo texts
-// cannot do without; general and binary fields read as NULL. Deleted records are left out, as
-// the FoxPro driver leaves them out.
+// the records; the binary field types of Visual FoxPro (I, B, Y, T) and of dBASE 7 (+, O, @), the
+// null flags of Visual FoxPro, the code page mark and the memo fields are decoded here. A memo
+// field's text lives in the memo file beside the table (FoxPro's .fpt, dBase's .dbt), which a
+// table whose records name memo texts cannot do without; general and binary fields read as NULL.
+// Deleted records are left out, as the FoxPro driver leaves them out.
 //
 // The header's record count must agree with the file's size, or the table would be read short
 // (or long) without a word. A number field whose text is no number ("*****", which dBase and
@@ -195,10 +195,11 @@ struct Layout {
 };
 
 // The type letters of dBase's and FoxPro's fields: characters, numbers, floats, dates, logicals,
-// memos, general and picture fields, and those of Visual FoxPro (currency, date-times, doubles,
-// integers, varchars, varbinaries, blobs and the hidden null flags).
+// memos, general and picture fields, those of Visual FoxPro (currency, date-times, doubles,
+// integers, varchars, varbinaries, blobs and the hidden null flags) and those of dBASE 7
+// (autoincrement numbers, doubles and timestamps).
 bool KnownType(char type) {
-    return type != '\0' && std::strchr("CNFDLMGPYTBIVQW0", type) != nullptr;
+    return type != '\0' && std::strchr("CNFDLMGPYTBIVQW0+O@", type) != nullptr;
 }
 
 // The binary fields of Visual FoxPro have their widths, and so do dates, logicals and the
@@ -209,10 +210,13 @@ bool WidthFits(char type, int width) {
     case 'L':
         return width == 1;
     case 'I':
+    case '+':
         return width == 4;
     case 'Y':
     case 'T':
     case 'D':
+    case 'O':
+    case '@':
         return width == 8;
     case 'B': // a double, or in dBase a binary memo field
     case 'M':
@@ -595,18 +599,29 @@ private:
         // neither general nor binary fields.
         const bool dBase = !m_visual && m_version != 0xF5 && m_version != 0xFB && (m_version & 0x07) == 0x03;
         bool varying = false; // a field that needs the null flags
+        int unsupported = -1; // the first field of a type letter no version has
+        std::string unsupportedName;
         for (int i = 0; i < dbf->nFields; ++i) {
             const unsigned char* descriptor = reinterpret_cast<const unsigned char*>(dbf->pszHeader) +
                                               static_cast<size_t>(i) * XBASE_FLDHDR_SZ;
             Field f{static_cast<char>(dbf->pachFieldType[i]), dbf->panFieldOffset[i], dbf->panFieldSize[i]};
-            // A type letter no writer uses, or one the table's version does not have, or in
-            // Visual FoxPro's field flags a hidden field other than the null flags (its one
+            // A type byte that is no letter (nor sign), a type the table's version does not have,
+            // or in Visual FoxPro's field flags a hidden field other than the null flags (its one
             // hidden field) or null flags not hidden, is a damaged descriptor: read on, the null
             // flags' bytes would become a column and every NULL a value, a field's bytes be
-            // taken for the null flags, or a column read as empty without a word.
+            // taken for the null flags, or a column read as empty without a word. A letter (or
+            // sign) no version has is a field type not supported here, said as such where the
+            // rest of the field list is sound.
             const bool hidden = m_visual && (descriptor[18] & kSystemField);
+            const bool letter =
+                static_cast<unsigned char>(f.type) > 0x20 && static_cast<unsigned char>(f.type) < 0x7F;
+            if (!KnownType(f.type) && letter && unsupported < 0) {
+                unsupported = i;
+                const char* name = reinterpret_cast<const char*>(descriptor);
+                unsupportedName.assign(name, strnlen(name, XBASE_FLDNAME_LEN_READ));
+            }
             if (f.offset < 1 || f.width < 0 || f.offset + f.width > dbf->nRecordLength ||
-                !KnownType(f.type) || hidden != (f.type == '0') || !WidthFits(f.type, f.width) ||
+                (!KnownType(f.type) && !letter) || hidden != (f.type == '0') || !WidthFits(f.type, f.width) ||
                 (dBase && std::strchr("GB", f.type)))
                 Refuse("字段说明已损坏。");
             widths += f.width;
@@ -632,6 +647,18 @@ private:
         // a table holding them has.
         if (widths != dbf->nRecordLength || (varying && m_layout.nullFlagsOffset < 0))
             Refuse("字段说明已损坏。");
+        if (unsupported >= 0) {
+            const char type = static_cast<char>(dbf->pachFieldType[unsupported]);
+            // The name is given where it is plain ASCII: its code page is not known yet.
+            const bool plain =
+                !unsupportedName.empty() &&
+                std::all_of(unsupportedName.begin(), unsupportedName.end(), [](char c) {
+                    return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F;
+                });
+            if (plain)
+                Refuse("字段“%s”的类型“%c”不受支持，这个表读不出来。", unsupportedName.c_str(), type);
+            Refuse("第%d个字段的类型“%c”不受支持，这个表读不出来。", unsupported + 1, type);
+        }
     }
 
     // The record `r`, checked: nullptr for a deleted one.
@@ -682,9 +709,11 @@ private:
             if (!m_guessing || guess.Settled())
                 continue;
             for (const Field& f : m_layout.fields)
-                if ((f.type == 'C' || f.type == 'V') && !m_layout.Flag(record, f.nullBit))
-                    guess.Add(record + f.offset, static_cast<size_t>(TrimmedWidth(
-                                                     record + f.offset, m_layout.Width(f, record))));
+                if ((f.type == 'C' || f.type == 'V') && !m_layout.Flag(record, f.nullBit)) {
+                    const int width = m_layout.Width(f, record);
+                    const int length = TrimmedWidth(record + f.offset, width);
+                    guess.Add(record + f.offset, static_cast<size_t>(length), length == f.width);
+                }
         }
         if (!blocks.empty() && !m_memoOpen)
             Refuse("备注文件“%s”不存在。", m_memoName);
@@ -975,10 +1004,14 @@ private:
         case 'B': // a double in Visual FoxPro; in dBase a binary memo field, whose data is elsewhere
             return width == 8 ? kNumber : kBlob;
         case 'I':
+        case '+':
             return kInteger;
+        case 'O':
+            return kNumber;
         case 'D':
             return kDate;
         case 'T':
+        case '@':
             return kDateTime;
         case 'Y':
             return kCurrency;
@@ -1039,8 +1072,14 @@ private:
                 *unreadable = true;
                 return ShownText(p, 1);
             }
+        // The autoincrement numbers, doubles and timestamps of dBASE 7's type letters are kept, in
+        // a table of this header (as Harbour and its kin write them), as Visual FoxPro keeps its
+        // integers, doubles and date-times: little-endian, a timestamp as its day's number and
+        // the milliseconds of its time.
         case 'I':
+        case '+':
             return width == 4 ? db::Variant(static_cast<long long>(Int32At(p))) : db::Variant();
+        case 'O':
         case 'B': {
             if (width != 8)
                 return {};
@@ -1053,7 +1092,8 @@ private:
         }
         case 'Y':
             return width == 8 ? db::Variant(static_cast<double>(Int64At(p)) / 10000.0) : db::Variant();
-        case 'T': {
+        case 'T':
+        case '@': {
             if (width != 8)
                 return {};
             const std::int32_t day = Int32At(p);

@@ -3,6 +3,7 @@
 #include "platform/text/Gbk.h"
 
 #include <QString>
+#include <QStringDecoder>
 
 namespace importsrc {
 namespace {
@@ -49,19 +50,21 @@ int Utf8Length(const char* p, int n, bool cut) {
     return n;
 }
 
-// Whether the character of three bytes `c`, `d`, `e` is a Chinese character (of the unified
-// ideographs, not their rare extension A, which GBK text read as UTF-8 makes as often; of common
-// use where the table of them is given), a CJK punctuation mark, a full-width form or general
-// punctuation: what Chinese text is written in.
-bool Utf8Guess::Counts(unsigned char c, unsigned char d, unsigned char e) const {
+// What the character of three bytes `c`, `d`, `e` is: a Chinese character (of the unified
+// ideographs, not their rare extension A, which GBK text read as UTF-8 makes as often), of common
+// use where the table of them is given or rare, a CJK punctuation mark, a full-width form or
+// general punctuation (common: what Chinese text is written in), or none of these.
+Utf8Guess::Kind Utf8Guess::KindOf(unsigned char c, unsigned char d, unsigned char e) const {
     const unsigned code = CodeOf(c, d, e);
     if (code >= kFirstHan && code < kPastHan)
-        return !m_common || (*m_common)[code - kFirstHan];
+        return !m_common || (*m_common)[code - kFirstHan] ? Kind::Common : Kind::Rare;
     return (code >= 0x3000 && code <= 0x303F) || (code >= 0xFF00 && code <= 0xFFEF) ||
-           (code >= 0x2000 && code <= 0x206F);
+                   (code >= 0x2000 && code <= 0x206F)
+               ? Kind::Common
+               : Kind::None;
 }
 
-void Utf8Guess::Add(const char* p, std::size_t n) {
+void Utf8Guess::Add(const char* p, std::size_t n, bool filled) {
     if (m_other)
         return;
     const int size = n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(n);
@@ -71,36 +74,64 @@ void Utf8Guess::Add(const char* p, std::size_t n) {
         return;
     }
     const bool cut = valid < size;
-    int wide = 0;   // counted in this text
-    int run = 0;    // Chinese characters since the last place a run may end
-    int narrow = 0; // two-byte characters
-    int last = 0;   // the length of the last character
+    int wide = 0;     // runs of common characters counted in this text
+    int anyWide = 0;  // runs of Chinese characters of any use counted in this text
+    int run = 0;      // common characters since the last place a run may end
+    int anyRun = 0;   // Chinese characters of any use since that place
+    int narrow = 0;   // two-byte characters
+    int pending = -1; // the last of them, noted once it is known not to be cut
+    int whole = 0;    // three-byte characters
+    int last = 0;     // the length of the last character
     for (int i = 0; i < valid;) {
         const auto c = static_cast<unsigned char>(p[i]);
         if (c < 0x80) {
-            if (c < 0x40 || c == 0x7F)
+            if (c < 0x40 || c == 0x7F) {
                 wide += run;
-            run = 0;
+                anyWide += anyRun;
+            }
+            run = anyRun = 0;
             last = 1;
             ++i;
             continue;
         }
         last = LengthOf(c);
-        if (last == 3 &&
-            Counts(c, static_cast<unsigned char>(p[i + 1]), static_cast<unsigned char>(p[i + 2])))
-            ++run;
-        else
-            run = 0;
-        if (last == 2)
+        const Kind kind =
+            last == 3 ? KindOf(c, static_cast<unsigned char>(p[i + 1]), static_cast<unsigned char>(p[i + 2]))
+                      : Kind::None;
+        run = kind == Kind::Common ? run + 1 : 0;
+        anyRun = kind != Kind::None ? anyRun + 1 : 0;
+        if (last == 2) {
             ++narrow;
+            Note(pending);
+            pending = (c & 0x1F) << 6 | (static_cast<unsigned char>(p[i + 1]) & 0x3F);
+        }
+        if (last == 3)
+            ++whole;
         i += last;
     }
-    if (!cut)
+    if (!cut) {
         wide += run;
-    else if (last == 2)
+        anyWide += anyRun;
+    } else if (filled && anyRun >= kRunBeforeCut) {
+        // Cut at the field's width by its writer: a run of Chinese characters before the cut
+        // counts, of any use, where it is long enough that a GBK text hardly makes it.
+        wide += anyRun;
+    }
+    if (cut && last == 2)
         --narrow; // the character before a cut may be half of two GBK characters
+    else
+        Note(pending);
     m_wide += wide;
+    m_anyWide += anyWide;
+    m_whole += whole;
     m_narrow += narrow;
+}
+
+void Utf8Guess::Note(int code) {
+    if (code >= 0 && !m_seen[static_cast<std::size_t>(code)]) {
+        m_seen[static_cast<std::size_t>(code)] = true;
+        ++m_distinct;
+    }
 }
 
 const std::vector<bool>& CommonChineseCharacters() {
@@ -115,6 +146,20 @@ const std::vector<bool>& CommonChineseCharacters() {
                     character[0].unicode() < kPastHan)
                     set[character[0].unicode() - kFirstHan] = true;
             }
+        // Big5's frequently used Traditional characters: rows 0xA4 to 0xC6 (its last row to 0x7E),
+        // cells 0x40 to 0x7E and 0xA1 to 0xFE.
+        QStringDecoder big5("Big5", QStringConverter::Flag::Stateless);
+        if (big5.isValid())
+            for (int lead = 0xA4; lead <= 0xC6; ++lead)
+                for (int trail = 0x40; trail <= (lead == 0xC6 ? 0x7E : 0xFE); ++trail) {
+                    if (trail > 0x7E && trail < 0xA1)
+                        continue;
+                    const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                    const QString character = big5.decode(QByteArrayView(bytes, 2));
+                    if (character.size() == 1 && character[0].unicode() >= kFirstHan &&
+                        character[0].unicode() < kPastHan)
+                        set[character[0].unicode() - kFirstHan] = true;
+                }
         return set;
     }();
     return common;

@@ -13,6 +13,10 @@
 //                                 reading children
 // importbench select FILE TABLE [RUNS]   loads a table once and reads it back as the import does
 //                                 ("select *") RUNS times (5 unless given): the median time
+// importbench guess [TABLES]      how often generated unmarked dBASE tables of Chinese names in
+//                                 GBK and in UTF-8 read as UTF-8, TABLES of each kind (1,000
+//                                 unless given), and where the guess's line for rare Chinese
+//                                 characters lies (guess.cpp)
 // importbench copies              the size of the temporary copy, the time and the peak memory of
 //                                 loading three workbooks: one 30,000-character text in 500 × 4
 //                                 cells (104 KB), the 28 MB text workbook above, and ten rows with
@@ -42,6 +46,8 @@
 #include <string>
 #include <sys/resource.h>
 #include <vector>
+
+int GuessRates(int tables); // guess.cpp
 
 namespace {
 
@@ -313,20 +319,19 @@ int Load(const QString& path, const QString& table) {
         file.Load(table, conn);
         const double loaded = static_cast<double>(timer.nsecsElapsed()) / 1e9;
         const long long loadPeak = PeakKb();
-        const int rows =
-            importsrc::SelectLoaded(conn, table).RecordCount();
+        const int rows = importsrc::SelectLoaded(conn, table).RecordCount();
         // The temporary database attached as "source" holds the loaded table.
         const double copy =
             static_cast<double>(conn.Execute(QStringLiteral("PRAGMA source.page_count")).Field(0).ToInt64() *
                                 conn.Execute(QStringLiteral("PRAGMA source.page_size")).Field(0).ToInt64());
-        std::printf("%d rows in %.2f s (opened in %.2f s, loaded in %.2f s more); program peak %lld MB (%lld MB before, %lld MB "
+        std::printf("%d rows in %.2f s (opened in %.2f s, loaded in %.2f s more); program peak %lld MB (%lld "
+                    "MB before, %lld MB "
                     "once loaded, the rest the record set), reading child peak %llu MB; temporary copy "
                     "%.2f MB (%.1f× the file); processor time %.2f s in the program, %.2f s in the "
                     "children\n",
                     rows, static_cast<double>(timer.nsecsElapsed()) / 1e9, opened, loaded - opened,
-                    PeakKb() / 1024,
-                    before / 1024, loadPeak / 1024, importsrc::CountsOfChildren().peakKb / 1024,
-                    copy / 1048576.0,
+                    PeakKb() / 1024, before / 1024, loadPeak / 1024,
+                    importsrc::CountsOfChildren().peakKb / 1024, copy / 1048576.0,
                     copy / static_cast<double>(std::max<qint64>(QFileInfo(path).size(), 1)),
                     CpuSeconds(RUSAGE_SELF), CpuSeconds(RUSAGE_CHILDREN));
     } catch (const db::DbError& e) {
@@ -411,6 +416,8 @@ int main(int argc, char** argv) {
         return Bench();
     if (args.size() == 2 && args.at(1) == QLatin1String("memory"))
         return Memory(app.applicationFilePath());
+    if ((args.size() == 2 || args.size() == 3) && args.at(1) == QLatin1String("guess"))
+        return GuessRates(args.size() == 3 ? std::max(args.at(2).toInt(), 1) : 1000);
     if (args.size() == 2 && args.at(1) == QLatin1String("copies"))
         return Copies(app.applicationFilePath());
     if (args.size() >= 4 && args.size() <= 6 && args.at(1) == QLatin1String("write"))
@@ -421,7 +428,7 @@ int main(int argc, char** argv) {
     if ((args.size() == 4 || args.size() == 5) && args.at(1) == QLatin1String("select"))
         return Select(args.at(2), args.at(3), args.size() == 5 ? std::max(args.at(4).toInt(), 1) : kRuns);
     std::fprintf(stderr, "usage: importbench [dump FILE [TABLE] | memory | copies | write texts|numbers FILE "
-                         "[LENGTH [COLUMNS]] | "
+                         "[LENGTH [COLUMNS]] | guess [TABLES] | "
                          "load FILE TABLE | select FILE TABLE [RUNS]]\n");
     return 2;
 }

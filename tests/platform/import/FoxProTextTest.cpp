@@ -114,10 +114,18 @@ TEST_F(FoxProText, ATableWithoutAMarkIsReadAsUtf8WhenEveryTextIsUtf8) {
     EXPECT_EQ(read('\0', {{"1", Bytes(QByteArray("王顺").left(5))}, {"2", Bytes("李明")}}),
               (QStringList{QStringLiteral("王"), QStringLiteral("李明")}));
     EXPECT_EQ(read('\0', {{"1", Bytes(QByteArray("王顺").left(5))}}).first().size(), 3);
-    // GBK names that happen to be UTF-8: 谢梅 ("л÷"), 女 alone ("Ů").
+    // GBK names that happen to be UTF-8: 谢梅 ("л÷"), 女 alone ("Ů"), in two rows or twenty.
     EXPECT_EQ(read('\0', {{"1", Bytes("\xD0\xBB\xC3\xB7")}}), QStringList{QStringLiteral("谢梅")});
     EXPECT_EQ(read('\0', {{"1", Bytes("\xC5\xAE")}, {"2", Bytes("\xC5\xAE")}}),
               (QStringList{QStringLiteral("女"), QStringLiteral("女")}));
+    EXPECT_EQ(read('\0', std::vector<QStringList>(20, {"1", Bytes("\xC5\xAE")})),
+              QStringList(20, QStringLiteral("女")));
+    // Alone in its table: a three-character name its writer cut at the field's width of 8 bytes;
+    // Traditional names and names ending in a character outside GB2312.
+    EXPECT_EQ(read('\0', {{"1", Bytes(QByteArray("张晓明").left(8))}}), QStringList{QStringLiteral("张晓")});
+    EXPECT_EQ(read('\0', {{"1", Bytes("陳華")}}), QStringList{QStringLiteral("陳華")});
+    EXPECT_EQ(read('\0', {{"1", Bytes("王喆")}, {"2", Bytes("李堃")}}),
+              (QStringList{QStringLiteral("王喆"), QStringLiteral("李堃")}));
 }
 
 TEST_F(FoxProText, MemoFieldsReadFromTheMemoFileInTheTablesCodePage) {

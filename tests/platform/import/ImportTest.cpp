@@ -158,9 +158,9 @@ TEST_F(ImportTest, AccessCompressedUnicodeAndTheLargeTables) {
         const QString path = importtest::AccessFile(QString::fromLatin1(name));
         EXPECT_EQ(SourceFile(path).Tables(), QStringList{QStringLiteral("MSP_PROJECTS")});
         Load(path, QStringLiteral("MSP_PROJECTS"));
-        const db::Recordset project = conn->Execute(
-            QStringLiteral("SELECT count(*), PROJ_NAME, length(PROJ_PROP_AUTHOR), substr(PROJ_PROP_AUTHOR, -20) "
-                           "FROM MSP_PROJECTS"));
+        const db::Recordset project = conn->Execute(QStringLiteral(
+            "SELECT count(*), PROJ_NAME, length(PROJ_PROP_AUTHOR), substr(PROJ_PROP_AUTHOR, -20) "
+            "FROM MSP_PROJECTS"));
         EXPECT_EQ(Row(project).join(u','), QStringLiteral("1,Project1,348,lkfslkd jflksjadf as"));
         EXPECT_EQ(conn->Execute(QStringLiteral("SELECT * FROM MSP_PROJECTS")).FieldCount(), 74);
     }
@@ -351,21 +351,32 @@ TEST_F(ImportTest, FoxProFieldsOfNoKnownTypeOrHiddenOtherThanTheNullFlagsRefuseT
         return copy;
     };
     const QString path = Generated(QStringLiteral("damaged.dbf"));
-    const auto refused = [&](const QByteArray& bytes) {
+    const auto refusal = [&](const QByteArray& bytes) {
         EXPECT_TRUE(importtest::WriteBytes(path, bytes));
         try {
             Load(path, QStringLiteral("damaged.dbf"));
-            return false;
+            return QString();
         } catch (const db::DbError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("无法读取FoxPro表“%1”：字段说明已损坏。").arg(path));
-            return true;
+            return e.Message();
         }
     };
+    const auto refused = [&](const QByteArray& bytes) {
+        const QString message = refusal(bytes);
+        if (!message.isEmpty())
+            EXPECT_EQ(message, QStringLiteral("无法读取FoxPro表“%1”：字段说明已损坏。").arg(path));
+        return !message.isEmpty();
+    };
+    const auto unsupported = [&](const char* field, char type) {
+        return QStringLiteral("无法读取FoxPro表“%1”：字段“%2”的类型“%3”不受支持，这个表读不出来。")
+            .arg(path, QLatin1String(field), QString(QChar::fromLatin1(type)));
+    };
     EXPECT_FALSE(refused(nulls));
-    EXPECT_TRUE(refused(damaged(flagsDescriptor + 11, 'C')));     // the null flags read as text
-    EXPECT_TRUE(refused(damaged(flagsDescriptor + 11, '1')));     // no type at all
-    EXPECT_TRUE(refused(damaged(32 + 32 + 11, 'X')));             // CJ of no type
-    EXPECT_TRUE(refused(damaged(32 + 32 + 11, '\0')));            // nor of none
+    EXPECT_TRUE(refused(damaged(flagsDescriptor + 11, 'C'))); // the null flags read as text
+    EXPECT_TRUE(refused(damaged(flagsDescriptor + 11, '1'))); // no type at all
+    // A letter no version has is a type not supported, a byte that is no letter a damaged field.
+    EXPECT_EQ(refusal(damaged(32 + 32 + 11, 'X')), unsupported("CJ", 'X'));
+    EXPECT_TRUE(refused(damaged(32 + 32 + 11, '\0')));
+    EXPECT_TRUE(refused(damaged(32 + 32 + 11, '\x7F')));
     EXPECT_TRUE(refused(damaged(32 + 32 + 18, '\x03')));          // CJ hidden
     EXPECT_FALSE(refused(damaged(flagsDescriptor + 18, '\x01'))); // the null flags, hidden alone
 
@@ -374,13 +385,47 @@ TEST_F(ImportTest, FoxProFieldsOfNoKnownTypeOrHiddenOtherThanTheNullFlagsRefuseT
     QByteArray dbase = importtest::FoxProTable({"XH C(9)", "P1 N(5,1)"}, {{"1", "70"}});
     dbase[32 + 18] = '\x01';
     EXPECT_FALSE(refused(dbase));
-    EXPECT_TRUE(refused(importtest::FoxProTable({"XH C(9)", "P1 X(5)"}, {{"1", "70"}})));
+    EXPECT_EQ(refusal(importtest::FoxProTable({"XH C(9)", "P1 X(5)"}, {{"1", "70"}})),
+              unsupported("P1", 'X'));
+    // Where the rest of the field list is damaged too, it is said to be damaged.
+    EXPECT_TRUE(refused(importtest::FoxProTable({"XH C(9)", "P1 X(5)", "ZD L(2)"}, {{"1", "70", "T"}})));
     // Nor has a date, a logical or a general field a width of its own choosing, nor are the null
     // flags a field to be seen.
     for (const char* field : {"RQ D(9)", "ZD L(2)", "TP G(9)", "FS B(9)", "NF 0(1)"})
         EXPECT_TRUE(refused(importtest::FoxProTable({"XH C(9)", field}, {{"1", "1"}}))) << field;
     EXPECT_FALSE(
         refused(importtest::FoxProTable({"XH C(9)", "RQ D(8)", "ZD L(1)"}, {{"1", "20240506", "T"}})));
+}
+
+// dBASE 7's field types as a dBASE III header holds them (Harbour writes them so): an
+// autoincrement number of 4 bytes, a double and a timestamp of 8, each little-endian; of another
+// width they are a damaged field list.
+TEST_F(ImportTest, FoxProReadsTheAutoincrementDoubleAndTimestampFieldsOfDBase7) {
+    const auto bytes = [](const char* hex) { return QString::fromLatin1(QByteArray::fromHex(hex)); };
+    const QString path = Generated(QStringLiteral("dbase7.dbf"));
+    ASSERT_TRUE(importtest::WriteBytes(
+        path, importtest::FoxProTable(
+                  {"ID +(4)", "FS O(8)", "SJ @(8)"},
+                  {{bytes("01000000"), bytes("0000000000000440"), bytes("158b2500a8fb8701")},
+                   {bytes("fbffffff"), bytes("00000000804893c0"), bytes("158b250000000000")},
+                   {bytes("00000000"), bytes("0000000000000000"), bytes("0000000000000000")}})));
+    const db::Recordset rs = Load(path, QStringLiteral("dbase7.dbf"));
+    EXPECT_EQ(Types(rs).join(u','), QStringLiteral("INTEGER,NUMBER,DATETIME"));
+    const std::vector<QStringList> rows = Rows(rs);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].join(u','), QStringLiteral("1,2.5,2024-05-06 07:08:09"));
+    EXPECT_EQ(rows[1].join(u','), QStringLiteral("-5,-1234.125,2024-05-06"));
+    EXPECT_EQ(rows[2].join(u','), QStringLiteral("0,0,<null>"));
+    for (const char* field : {"ID +(5)", "FS O(4)", "SJ @(9)"}) {
+        ASSERT_TRUE(importtest::WriteBytes(path, importtest::FoxProTable({"XH C(9)", field}, {{"1", "1"}})));
+        try {
+            Load(path, QStringLiteral("dbase7.dbf"));
+            ADD_FAILURE() << field;
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("无法读取FoxPro表“%1”：字段说明已损坏。").arg(path))
+                << field;
+        }
+    }
 }
 
 // A number field whose text is no number keeps its text and is an error cell, so that no import
@@ -688,10 +733,13 @@ TEST_F(ImportTest, AWorkbookTooLargeToReadSaysSoAndAFailedLoadChangesNothing) {
 // temporary database full) ends the load with the database's error, leaves nothing of the table
 // and the table loaded before as it was, and a later load goes through.
 TEST_F(ImportTest, AWriteThatFailsPartWayEndsTheLoadAndChangesNothing) {
-    const size_t school = Rows(Load(Generated(QStringLiteral("school.xls")), QStringLiteral("成绩表$"))).size();
+    const size_t school =
+        Rows(Load(Generated(QStringLiteral("school.xls")), QStringLiteral("成绩表$"))).size();
     ASSERT_GT(school, 0u);
     const auto count = [this](const QString& table) {
-        return conn->Execute(QStringLiteral("SELECT count(*) FROM ") + importsrc::QuoteName(table)).Field(0).ToInt();
+        return conn->Execute(QStringLiteral("SELECT count(*) FROM ") + importsrc::QuoteName(table))
+            .Field(0)
+            .ToInt();
     };
     const long long pages = conn->Execute(QStringLiteral("PRAGMA source.page_count")).Field(0).ToInt64();
     conn->Execute(QStringLiteral("PRAGMA source.max_page_count = %1").arg(pages + 4));

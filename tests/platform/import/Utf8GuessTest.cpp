@@ -16,10 +16,11 @@ namespace {
 
 using importsrc::Utf8Guess;
 
-bool GuessOf(const std::vector<std::string>& texts) {
+// The texts of a table, those of `width` bytes filling their field.
+bool GuessOf(const std::vector<std::string>& texts, std::size_t width = 0) {
     Utf8Guess guess(&importsrc::CommonChineseCharacters());
     for (const std::string& text : texts)
-        guess.Add(text.data(), text.size());
+        guess.Add(text.data(), text.size(), text.size() == width);
     return guess.Utf8();
 }
 
@@ -61,6 +62,20 @@ TEST(Utf8Guess, TablesOfUtf8TextsReadAsUtf8) {
     EXPECT_TRUE(GuessOf({cut, Utf8(u"李明 1班")}));
     // Cyrillic letters: two bytes each, many of them.
     EXPECT_TRUE(GuessOf({Utf8(u"ШАР"), Utf8(u"ПЛОЩА"), Utf8(u"Номер"), Utf8(u"Культ")}));
+    // A name cut inside its third character at its field's width: what is left before the cut
+    // counts where the text fills the field, of characters of any use.
+    EXPECT_TRUE(GuessOf({"XM", Utf8(u"张晓明").substr(0, 8)}, 8));
+    EXPECT_TRUE(GuessOf({"XM", Utf8(u"陳鐵明").substr(0, 8)}, 8));
+    EXPECT_FALSE(GuessOf({"XM", Utf8(u"张晓明").substr(0, 8)}, 10));
+    // Traditional characters of common use count as Simplified ones do; rare given-name
+    // characters once the table holds three whole three-byte characters, which no GBK table that
+    // is UTF-8 has been seen to: 涓板啊 in GBK is UTF-8's 丰尡.
+    EXPECT_TRUE(GuessOf({"XM", Utf8(u"陳華")}));
+    EXPECT_TRUE(GuessOf({"XM", Utf8(u"臺鐵宜蘭線")}));
+    EXPECT_TRUE(GuessOf({"XM", Utf8(u"王喆"), Utf8(u"李堃")}));
+    EXPECT_TRUE(GuessOf({"XM", Utf8(u"张玥"), Utf8(u"赟")}));
+    EXPECT_FALSE(GuessOf({"XM", Utf8(u"喆"), Utf8(u"堃")}));
+    EXPECT_FALSE(GuessOf({"XM", Gbk({0xE4, 0xB8, 0xB0, 0xE5, 0xB0, 0xA1})}, 6));
 }
 
 TEST(Utf8Guess, GbkTextsThatHappenToBeUtf8ReadAsGbk) {
@@ -75,10 +90,12 @@ TEST(Utf8Guess, GbkTextsThatHappenToBeUtf8ReadAsGbk) {
     // One text that is no UTF-8 settles it.
     EXPECT_FALSE(GuessOf({Utf8(u"王顺"), Gbk({0xC0, 0xEE, 0xC3, 0xF7})}));
     EXPECT_FALSE(GuessOf({"abc", "123"})); // nothing to tell: GBK, which reads ASCII alike
+    // A column of 女 alone, however long.
+    EXPECT_FALSE(GuessOf(std::vector<std::string>(40, Gbk({0xC5, 0xAE}))));
 }
 
-// 200,000 tables of one or two names of one or two characters in GBK, half of them with a sex
-// column (男 or 女): none is taken for UTF-8.
+// 200,000 tables of one or two names of one to three characters in GBK in a field of 6 bytes
+// (a name of three fills it), half of them with a sex column (男 or 女): none is taken for UTF-8.
 TEST(Utf8Guess, NoGeneratedGbkTableOfNamesIsTakenForUtf8) {
     std::mt19937 random(20261213);
     int utf8 = 0, validUtf8 = 0;
@@ -89,7 +106,7 @@ TEST(Utf8Guess, NoGeneratedGbkTableOfNamesIsTakenForUtf8) {
         for (int r = 0; r < records; ++r) {
             texts.push_back(std::to_string(20070145 + r));
             std::string name;
-            const int characters = std::uniform_int_distribution<int>(1, 2)(random);
+            const int characters = std::uniform_int_distribution<int>(1, 3)(random);
             for (int c = 0; c < characters; ++c)
                 name += GbkCharacter(random);
             texts.push_back(name);
@@ -101,7 +118,7 @@ TEST(Utf8Guess, NoGeneratedGbkTableOfNamesIsTakenForUtf8) {
         for (const std::string& text : texts)
             valid = valid && importsrc::Utf8Length(text.data(), static_cast<int>(text.size()), true) >= 0;
         validUtf8 += valid ? 1 : 0;
-        utf8 += GuessOf(texts) ? 1 : 0;
+        utf8 += GuessOf(texts, 6) ? 1 : 0;
     }
     EXPECT_EQ(utf8, 0);
     // Many of them are valid UTF-8 all the same: the guess does not rest on that alone.
