@@ -362,8 +362,9 @@ TEST_F(ImportTest, FoxProFieldsOfNoKnownTypeOrHiddenOtherThanTheNullFlagsRefuseT
     };
     const auto refused = [&](const QByteArray& bytes) {
         const QString message = refusal(bytes);
-        if (!message.isEmpty())
+        if (!message.isEmpty()) {
             EXPECT_EQ(message, QStringLiteral("无法读取FoxPro表“%1”：字段说明已损坏。").arg(path));
+        }
         return !message.isEmpty();
     };
     const auto unsupported = [&](const char* field, char type) {
