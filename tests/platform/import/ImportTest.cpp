@@ -2,6 +2,7 @@
 // by Python's xlwt and dbf, each table loaded into an in-memory database and read back.
 
 #include "platform/import/Child.h"
+#include "platform/import/Reader.h"
 #include "platform/import/Source.h"
 #include "tests/platform/import/SourceFiles.h"
 
@@ -93,11 +94,21 @@ TEST(ImportKinds, ExtensionDecidesAndTheRestIsAccess) {
 
     EXPECT_EQ(importsrc::ClassOfType(QStringLiteral("NUMBER")), ColumnClass::Numeric);
     EXPECT_EQ(importsrc::ClassOfType(QStringLiteral("integer")), ColumnClass::Numeric);
+    EXPECT_EQ(importsrc::ClassOfType(QStringLiteral("NUMBER BLOB")), ColumnClass::Numeric);
     EXPECT_EQ(importsrc::ClassOfType(QStringLiteral("TEXT")), ColumnClass::Character);
     for (const char* none : {"DATE", "DATETIME", "CURRENCY", "BOOLEAN", "LONGTEXT", "GUID", "BLOB", ""})
         EXPECT_EQ(importsrc::ClassOfType(QString::fromLatin1(none)), ColumnClass::None) << none;
 
     EXPECT_EQ(importsrc::QuoteName(QStringLiteral("a \"b\"|c")), QStringLiteral("\"a \"\"b\"\"|c\""));
+
+    // A text a number stands for with nothing lost, and texts it would lose something of.
+    double number = 0;
+    for (const char* own : {"85.5", "20070149", "-3", "0", "1E+20"})
+        EXPECT_TRUE(importsrc::IsNumbersOwnText(QString::fromLatin1(own), &number)) << own;
+    EXPECT_EQ(number, 1e20);
+    for (const char* other : {"02466", " 85", "85 ", "+5", "85.50", "1e3", ".5", "-0", "530102198509040717",
+                              "1234567890123456", "nan", "NaN", "inf", "Infinity", "", "八五"})
+        EXPECT_FALSE(importsrc::IsNumbersOwnText(QString::fromUtf8(other), &number)) << other;
 }
 
 // Table1 of the Jet 3 and the Jet 4 test file: one column of each common Access type. The
@@ -220,7 +231,7 @@ TEST_F(ImportTest, WorkbookSheetsColumnsAndTypes) {
     const db::Recordset rs = Load(path, QStringLiteral("成绩表$"));
     EXPECT_EQ(Names(rs).join(u','), QStringLiteral("学号,姓名,班级,P1,P2,考试日期,F7,混合,备注"));
     EXPECT_EQ(Types(rs).join(u','),
-              QStringLiteral("MIXED BLOB,TEXT,NUMBER,NUMBER,NUMBER,DATETIME,TEXT,NUMBER,TEXT"));
+              QStringLiteral("MIXED BLOB,TEXT,NUMBER,NUMBER BLOB,NUMBER,DATETIME,TEXT,NUMBER BLOB,TEXT"));
     const std::vector<QStringList> rows = Rows(rs);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].join(u','), QStringLiteral("020070145,学生甲,3,85.5,40,2024-05-06,x,12,O'Neil"));
