@@ -221,6 +221,61 @@ TEST_F(ImportTest, AccessJet3TextIsCodePage936) {
     EXPECT_EQ(found.Field(0).ToString(), QStringLiteral("hijklmnop"));
 }
 
+// A memo longer than libmdb's bind size (16,383 bytes of UTF-8) reads whole: the wide table's
+// memo PROJ_PROP_AUTHOR is made one of three pages of long values, 6,114 characters, 18,342 bytes
+// of UTF-8. Where its pages hold less than its recorded length, the file is refused.
+TEST_F(ImportTest, AccessLongMemoReadsWholeByItsOwnLength) {
+    QByteArray bytes = importtest::ReadBytes(importtest::AccessFile(QStringLiteral("test2V2000.mdb")));
+    constexpr qsizetype kPage = 4096, kData = kPage - 20; // a long value's row at 16, behind its next
+    const QByteArray header("\xB8\x02\x00\x40", 4);       // 696 bytes on one page
+    const qsizetype at = bytes.indexOf(header);
+    ASSERT_GT(at, 0);
+    ASSERT_EQ(bytes.indexOf(header, at + 1), -1);
+    const auto put32 = [](QByteArray& b, qsizetype where, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[where + i] = static_cast<char>(v >> (8 * i) & 0xFF);
+    };
+    const auto first = static_cast<std::uint32_t>(bytes.size() / kPage);
+    QString memo;
+    for (std::uint32_t p = 0; p < 3; ++p) {
+        QByteArray page(kPage, '\0');
+        page[0] = 0x01;
+        page[1] = 0x01;
+        page.replace(4, 4, "LVAL");
+        page[12] = 1;  // one row
+        page[14] = 16; // at 16, to the page's end
+        put32(page, 16, p < 2 ? (first + p + 1) << 8 : 0);
+        for (qsizetype i = 0; i < kData / 2; ++i) {
+            const char16_t c = p == 2 && i == kData / 2 - 1 ? u'尾' : u'学' + static_cast<char16_t>(i % 7);
+            memo += QChar(c);
+            page[20 + 2 * i] = static_cast<char>(c & 0xFF);
+            page[21 + 2 * i] = static_cast<char>(c >> 8);
+        }
+        bytes += page;
+    }
+    QByteArray whole = bytes;
+    put32(whole, at, static_cast<std::uint32_t>(3 * kData)); // on a chain of pages
+    put32(whole, at + 4, first << 8);
+    const QString path = s_dir->filePath(QStringLiteral("longmemo.mdb"));
+    ASSERT_TRUE(importtest::WriteBytes(path, whole));
+    Load(path, QStringLiteral("MSP_PROJECTS"));
+    const QString read =
+        conn->Execute(QStringLiteral("SELECT PROJ_PROP_AUTHOR FROM MSP_PROJECTS")).Field(0).ToString();
+    EXPECT_EQ(read.size(), memo.size());
+    EXPECT_EQ(read.toUtf8().size(), 18342);
+    EXPECT_TRUE(read == memo);
+
+    QByteArray longer = whole;
+    put32(longer, at, static_cast<std::uint32_t>(3 * kData + 2));
+    ASSERT_TRUE(importtest::WriteBytes(path, longer));
+    try {
+        Load(path, QStringLiteral("MSP_PROJECTS"));
+        ADD_FAILURE() << "a memo shorter than its length was read";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.Code(), importsrc::kUnreadableSource);
+    }
+}
+
 TEST_F(ImportTest, WorkbookSheetsColumnsAndTypes) {
     const QString path = Generated(QStringLiteral("school.xls"));
     // Sheets in workbook order, each with "$" behind, whatever characters the name holds.
