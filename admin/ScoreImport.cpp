@@ -44,12 +44,14 @@ bool IsNumber(const db::Variant& v) {
 }
 
 // A name or class as the import compares it with the grid's text, without surrounding blanks;
-// nothing for NULL. A numeric column gives its number's text.
+// nothing for NULL. A numeric column gives its number's text, also for a text that reads as a
+// number there ("01" is class 1).
 std::optional<QString> KeyText(const db::Variant& v, bool numericColumn) {
     if (v.IsNull())
         return std::nullopt;
-    if (numericColumn && IsNumber(v))
-        return db::JetStr(v.ToDouble()).trimmed();
+    const db::Variant cell = roster::NumberTargetCell(v, numericColumn);
+    if (numericColumn && IsNumber(cell))
+        return db::JetStr(cell.ToDouble()).trimmed();
     return v.ToString().trimmed();
 }
 
@@ -176,6 +178,7 @@ struct MappedColumns {
     int cls = -1;            // 班级 by name
     bool numericKey = false; // the key column is of class N
     bool numericClass = false;
+    bool numericPapers[2] = {false, false};
     int papers[2] = {-1, -1}; // I卷 and II卷; -1 when the paper is not mapped
     QString keyLabel, classLabel, paperLabels[2];
 
@@ -205,8 +208,10 @@ MappedColumns FindColumns(const db::Recordset& source, int mode, const QStringLi
     const int first = FirstPaperRow(mode);
     for (int k = 0; k < 2; ++k) {
         columns.paperLabels[k] = label(first + k);
-        if (Mapped(texts, first + k))
+        if (Mapped(texts, first + k)) {
             columns.papers[k] = FieldOf(source, texts.value(first + k - 1));
+            columns.numericPapers[k] = numeric(first + k);
+        }
     }
     return columns;
 }
@@ -268,12 +273,13 @@ MatchedRow MatchRecord(const SourceRows& rows, const MappedColumns& columns, con
                 row.students = found->second;
         return row;
     }
-    const roster::CellStudentId cell = roster::StudentIdOfCell(keyCell, index.form);
+    const db::Variant key = roster::StudentIdCell(keyCell, columns.numericKey);
+    const roster::CellStudentId cell = roster::StudentIdOfCell(key, index.form);
     row.studentId = cell.id;
     if (const auto found = index.byKey.find(cell.id); found != index.byKey.end() && !cell.id.isEmpty()) {
         row.students = found->second;
         row.padded = cell.padded;
-    } else if (IsNumber(keyCell)) {
+    } else if (IsNumber(key)) {
         // A number that does not read as the grade's form: the roster's all-digit number of the
         // same value.
         if (const std::optional<QString> value = DigitsValue(cell.id))
@@ -326,7 +332,8 @@ std::vector<MatchedRow> MatchRows(const SourceRows& rows, const MappedColumns& c
         }
         for (int k = 0; k < 2; ++k)
             if (columns.PaperMapped(k)) {
-                match.marks[k] = rows.records.Field(columns.papers[k]);
+                match.marks[k] =
+                    roster::NumberTargetCell(rows.records.Field(columns.papers[k]), columns.numericPapers[k]);
                 match.markErrors[k] = rows.IsError(row, columns.papers[k]);
             }
         matched.push_back(std::move(match));

@@ -3,6 +3,7 @@
 #include "admin/ImportSource.h"
 #include "platform/db/Functions.h"
 #include "platform/db/Transaction.h"
+#include "platform/import/Reader.h"
 #include "platform/import/Source.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/TextHash.h"
@@ -348,6 +349,22 @@ CellStudentId StudentIdOfCell(const db::Variant& value, const StudentIdForm& for
     return {Text(value), false};
 }
 
+db::Variant NumberTargetCell(const db::Variant& value, bool numericColumn) {
+    double number = 0;
+    if (numericColumn && value.Type() == db::VariantType::Text &&
+        importsrc::ParseNumber(value.ToString(), &number))
+        return number;
+    return value;
+}
+
+db::Variant StudentIdCell(const db::Variant& value, bool numericColumn) {
+    double number = 0;
+    if (numericColumn && value.Type() == db::VariantType::Text &&
+        importsrc::IsNumbersOwnText(value.ToString().trimmed(), &number))
+        return number;
+    return value;
+}
+
 QString CellReason(const QString& field, const QString& reason) {
     return field + QStringLiteral("：") + reason;
 }
@@ -429,6 +446,11 @@ ImportCount ImportRoster(db::Connection& connection, db::Recordset& source, cons
         columns += u',' + QString::fromLatin1(kTargets[t].column);
         marks += QStringLiteral(",?");
     }
+    // The mapped columns that are numeric, whose texts that read as numbers stand for them.
+    std::vector<bool> numeric(kTargetCount, false);
+    for (int t = 0; t < kTargetCount; ++t)
+        numeric[t] = fields[t] >= 0 &&
+                     importsrc::ClassOfType(source.FieldType(fields[t])) == importsrc::ColumnClass::Numeric;
     const QString sql = QStringLiteral("INSERT INTO tavrinName(%1) VALUES(%2)").arg(columns, marks);
     const StudentIdForm form = GradeStudentIdForm(connection, gradeCode);
     // The map's target names without their notes, "学号[字符型,9位]" as 学号, for the reasons.
@@ -461,7 +483,8 @@ ImportCount ImportRoster(db::Connection& connection, db::Recordset& source, cons
             }
             std::vector<db::Variant> values{db::Variant(gradeCode)};
             const CellStudentId cell =
-                fields[0] >= 0 ? StudentIdOfCell(source.Field(fields[0]), form) : CellStudentId{};
+                fields[0] >= 0 ? StudentIdOfCell(StudentIdCell(source.Field(fields[0]), numeric[0]), form)
+                               : CellStudentId{};
             const QString shownName = fields[1] >= 0 ? Text(source.Field(fields[1])) : QString();
             QString number;
             QString reason = fields[0] < 0 ? kReasonNoNumber : QString();
@@ -484,7 +507,9 @@ ImportCount ImportRoster(db::Connection& connection, db::Recordset& source, cons
             for (int t = 0; t < kTargetCount && reason.isEmpty(); ++t) {
                 if (fields[t] < 0)
                     continue;
-                const db::Variant& field = source.Field(fields[t]);
+                const db::Variant field = kTargets[t].number
+                                              ? NumberTargetCell(source.Field(fields[t]), numeric[t])
+                                              : source.Field(fields[t]);
                 QString text = t == 0 ? cell.id : Text(field);
                 // Every text is looked at whole, before any cut: a NUL a damaged file gave a 学号
                 // or a 性别 must not go into the roster with it, as the editors refuse it there.

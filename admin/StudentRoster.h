@@ -235,6 +235,19 @@ struct CellStudentId {
 };
 CellStudentId StudentIdOfCell(const db::Variant& value, const StudentIdForm& form);
 
+// A source cell as the imports read it, by what it gives and whether its column is numeric
+// (importsrc::ColumnClass::Numeric). A workbook keeps a text in a column of numbers as it is
+// written where its number would not give it back (" 3", "01", "85.50", "020070145"), so that
+// nothing of it is lost; each import takes from such a text what its target needs:
+//   a number (a mark, a class, a number within the class): a text that reads as a number
+//   stands for that number, as a number cell does;
+//   a 学号: a text that is a number's own text but for blanks around it (" 20070149") stands for
+//   that number, so that it is padded as a number cell is; one with leading zeros, more digits
+//   than a number keeps or any other form stands as it is.
+// Any other cell, and every cell of another column, stands as it is.
+db::Variant NumberTargetCell(const db::Variant& value, bool numericColumn);
+db::Variant StudentIdCell(const db::Variant& value, bool numericColumn);
+
 // The class and the number within the class as the import reads them: the first two characters
 // must be digits (a single digit will do), so "12" and "123" give 12, "3班" and "A" nothing.
 std::optional<int> TwoDigitNumber(const QString& text);

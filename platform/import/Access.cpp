@@ -27,6 +27,7 @@
 #include <mdbtools.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -487,7 +488,45 @@ void ListTablesInChild(const char* path, ChildWriter& out) {
 }
 
 bool BindsAsText(int columnType) {
-    return columnType != MDB_OLE && columnType != MDB_BINARY && columnType != MDB_COMPLEX;
+    return columnType != MDB_OLE && columnType != MDB_BINARY && columnType != MDB_COMPLEX &&
+           columnType != MDB_MEMO;
+}
+
+// libmdb gives a bound column's value as text of at most its bind size (MDB_BIND_SIZE, less its
+// NUL) and cuts a longer one without a word. Every value but a memo's lies within its row on one
+// page, and its text takes at most three bytes of UTF-8 for each of its bytes.
+static_assert(MDB_BIND_SIZE > 3 * MDB_PGSIZE, "a value within a page fits the bind size");
+
+// A memo's value, read by its own length: its bytes (within the row, on one page of long values,
+// or on a chain of them up to the length the memo records, at most 16 MB) take at most three bytes
+// of UTF-8 each, so that libmdb, given room for as many, gives the text whole. Empty for NULL.
+// False where its field lies outside its page, or the text filled the room all the same, which a
+// sound memo cannot.
+bool ReadMemo(MdbHandle* mdb, const MdbColumn* column, std::string& text) {
+    text.clear();
+    const int start = column->cur_value_start;
+    const int size = column->cur_value_len;
+    if (size <= 0)
+        return true;
+    const size_t pageSize = static_cast<size_t>(mdb->fmt->pg_size);
+    if (start < 0 || static_cast<size_t>(start) + static_cast<size_t>(size) > pageSize)
+        return false;
+    size_t bytes = pageSize;
+    if (static_cast<size_t>(size) >= MDB_MEMO_OVERHEAD) {
+        const auto recorded = static_cast<guint32>(mdb_get_int32(mdb->pg_buf, start)) & 0x00FFFFFFu;
+        bytes = std::max(bytes, static_cast<size_t>(recorded));
+    }
+    const size_t room = 4 * bytes + 1;
+    const size_t bound = mdb->bind_size;
+    mdb->bind_size = room;
+    char* read = mdb_col_to_string(mdb, mdb->pg_buf, start, MDB_MEMO, size);
+    mdb->bind_size = bound;
+    if (!read)
+        return false;
+    const size_t length = std::strlen(read);
+    text.assign(read, length);
+    g_free(read);
+    return length + 4 < room;
 }
 
 void ReadTableInChild(const char* path, const char* table, ChildWriter& out) {
@@ -511,6 +550,7 @@ void ReadTableInChild(const char* path, const char* table, ChildWriter& out) {
     std::string buffers(static_cast<size_t>(columns) * (bindSize + 1), '\0');
     std::string lengthsStore(columns * sizeof(int), '\0');
     auto* lengths = reinterpret_cast<int*>(lengthsStore.data());
+    std::vector<const MdbColumn*> memos(columns, nullptr); // read after each row by their own length
     for (unsigned int c = 0; c < columns; ++c) {
         const auto* column = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, c));
         out.Tag('C');
@@ -520,7 +560,10 @@ void ReadTableInChild(const char* path, const char* table, ChildWriter& out) {
             mdb_bind_column(def, static_cast<int>(c + 1), &buffers[c * (bindSize + 1)], &lengths[c]);
         else
             lengths[c] = -1;
+        if (column->col_type == MDB_MEMO)
+            memos[c] = column;
     }
+    std::string memo;
     // A table may hold a few rows more than its header counts, each on its own pages (checked
     // at the end); far past the count, the pages run in a circle and the read ends.
     const unsigned long long counted = def->num_rows;
@@ -539,10 +582,17 @@ void ReadTableInChild(const char* path, const char* table, ChildWriter& out) {
         out.Tag('R');
         out.U32(columns);
         for (unsigned int c = 0; c < columns; ++c) {
-            if (lengths[c] < 0)
+            if (memos[c]) {
+                if (!ReadMemo(mdb, memos[c], memo)) {
+                    out.Error(kDamagedData);
+                    return;
+                }
+                out.Str(memo);
+            } else if (lengths[c] < 0) {
                 out.Missing();
-            else
+            } else {
                 out.Str(&buffers[c * (bindSize + 1)], static_cast<size_t>(lengths[c]));
+            }
         }
         out.Flush(false);
     }

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTime>
 
+#include <cmath>
+
 namespace importsrc {
 
 SourceTable Reader::Read(const QString& table) const {
@@ -78,6 +80,14 @@ bool ParseNumber(const QString& text, double* value) {
     if (ok)
         *value = v;
     return ok;
+}
+
+bool IsNumbersOwnText(const QString& text, double* value) {
+    double number = 0;
+    if (!ParseNumber(text, &number) || !std::isfinite(number) || NumberText(number) != text)
+        return false;
+    *value = number;
+    return true;
 }
 
 QString DateTimeText(int year, int month, int day, long long msOfDay) {

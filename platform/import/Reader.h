@@ -71,6 +71,11 @@ QString NumberText(double value);
 // A number from text ("  85.5 " → 85.5); false when the text is not a number.
 bool ParseNumber(const QString& text, double* value);
 
+// Whether `text` is a number's own text: it reads as a finite number whose NumberText is the
+// text itself ("85.5", "20070149"), so that the number stands for it with nothing lost. Not
+// "02466", " 85", "+5", "85.50", "1e3" or an ID card number of 18 digits.
+bool IsNumbersOwnText(const QString& text, double* value);
+
 // A date and time with the time left out at midnight: "2024-05-06" or "2024-05-06 07:08:09".
 QString DateTimeText(int year, int month, int day, long long msOfDay);
 

@@ -609,7 +609,8 @@ QString BareType(const QString& declaredType) {
 
 ColumnClass ClassOfType(const QString& declaredType) {
     const QString type = BareType(declaredType);
-    if (type == QLatin1String(kNumber) || type == QLatin1String(kInteger))
+    if (type == QLatin1String(kNumber) || type == QLatin1String(kNumberAmongTexts) ||
+        type == QLatin1String(kInteger))
         return ColumnClass::Numeric;
     if (type == QLatin1String(kText) || type == QLatin1String(kMixed))
         return ColumnClass::Character;
@@ -619,6 +620,7 @@ ColumnClass ClassOfType(const QString& declaredType) {
 QString KindOfType(const QString& declaredType) {
     const QString type = BareType(declaredType);
     const std::pair<const char*, const char*> kinds[] = {{kNumber, "数字"},
+                                                         {kNumberAmongTexts, "数字"},
                                                          {kInteger, "整数"},
                                                          {kText, "文字"},
                                                          {kMixed, "文字和数字"},

@@ -26,6 +26,10 @@ SourceKind KindOfFile(const QString& path);
 // Declared types of the loaded columns. A type tells the class of the column (see ClassOfType)
 // and gives the stored values their form:
 //   NUMBER    numbers; whole values are stored as integers, so a student number has no ".0"
+//   NUMBER BLOB  numbers among which some cells are texts (a workbook's column that its first rows
+//             make one of numbers); numbers as in NUMBER, and each text kept as the file has it, so
+//             that the digits of "02466" are not made a number (SQLite's BLOB affinity converts
+//             nothing)
 //   INTEGER   whole numbers
 //   TEXT      text
 //   MIXED BLOB  text among which some cells are numbers (a workbook's column); each value is kept
@@ -39,6 +43,7 @@ SourceKind KindOfFile(const QString& path);
 //   GUID      text of a replication id
 //   BLOB      binary and long binary fields, always NULL
 inline constexpr char kNumber[] = "NUMBER";
+inline constexpr char kNumberAmongTexts[] = "NUMBER BLOB";
 inline constexpr char kInteger[] = "INTEGER";
 inline constexpr char kText[] = "TEXT";
 inline constexpr char kMixed[] = "MIXED BLOB";

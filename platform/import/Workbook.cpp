@@ -51,7 +51,8 @@ constexpr std::uint32_t kUnreadableFile = 100;
 //   'S' str                                the next of the book's texts (biff::Book::strings),
 //                                          all of them before the sheet's shape
 //   'G' u32 columns, columns × byte        the sheet's shape: its number of columns, and for each
-//                                          column whether a cell below the first row holds a number
+//                                          column what its cells below the first row hold:
+//                                          kHoldsNumber and kHoldsText
 //   'R' u32 row, u32 count, count × cell   cells of one row, by column, the rows in order (a row
 //                                          of many cells may come in several messages): each
 //                                          cell a u16 column, the kind byte of biff::Kind and
@@ -61,6 +62,7 @@ constexpr std::uint32_t kUnreadableFile = 100;
 // the program knows a message is whole before it takes any of it.
 constexpr size_t kCellBytes = 11;
 constexpr size_t kRowHeadBytes = 8;
+constexpr char kHoldsNumber = 1, kHoldsText = 2;
 
 // Whether a number formatted as a date or time reads as one (the reader gives the others as
 // numbers).
@@ -207,18 +209,24 @@ void ListSheetsInChild(const char* path, ChildWriter& out) {
         SendSheet(book, 0, out);
 }
 
-void SendShape(const biff::Sheet& sheet, ChildWriter& out) {
+void SendShape(const biff::Book& book, const biff::Sheet& sheet, ChildWriter& out) {
     size_t columns = 0;
     for (const biff::Cell& cell : sheet.cells)
         columns = std::max(columns, static_cast<size_t>(cell.column) + 1);
-    std::vector<char> numbers(columns, 0);
-    for (const biff::Cell& cell : sheet.cells)
-        if (cell.row > 0 && cell.kind == biff::Kind::Number)
-            numbers[cell.column] = 1;
+    std::vector<char> holds(columns, 0);
+    for (const biff::Cell& cell : sheet.cells) {
+        if (cell.row == 0)
+            continue;
+        if (cell.kind == biff::Kind::Number)
+            holds[cell.column] |= kHoldsNumber;
+        else if (cell.kind == biff::Kind::Text && cell.text < book.strings.size() &&
+                 !book.strings[cell.text].empty())
+            holds[cell.column] |= kHoldsText;
+    }
     out.Tag('G');
     out.U32(static_cast<std::uint32_t>(columns));
-    for (char n : numbers)
-        out.Tag(n);
+    for (char h : holds)
+        out.Tag(h);
 }
 
 void ReadSheetInChild(const char* path, int sheet, ChildWriter& out) {
@@ -240,7 +248,7 @@ void SendSheet(const biff::Book& book, int sheet, ChildWriter& out) {
         out.Flush(false);
     }
     const biff::Sheet& cells = book.sheets[static_cast<size_t>(sheet)];
-    SendShape(cells, out);
+    SendShape(book, cells, out);
     const std::vector<biff::Cell>& all = cells.cells;
     for (size_t at = 0; at < all.size();) {
         size_t end = at + 1;
@@ -297,13 +305,24 @@ QString DateText(biff::Kind kind, double days) {
     return DateTimeText(date.year(), date.month(), date.day(), kind == biff::Kind::DateTime ? ms : 0);
 }
 
+// A number as a column of numbers stores it: a whole one as an integer, as SQLite's numeric
+// affinity makes it, also where the column keeps its texts (kNumberAmongTexts) and so converts
+// nothing.
+db::Variant StoredNumber(double number) {
+    if (std::floor(number) == number && std::fabs(number) < 9223372036854775808.0) // 2^63
+        return db::Variant(static_cast<long long>(number));
+    return number;
+}
+
 // A cell of another type than its column's keeps its value, so that an import sees what the
 // file holds (a word in a column of marks is refused, not taken for an empty cell). A number
 // stays a number in every column (a 学号 typed without its apostrophe must still be seen as a
 // number), whole numbers as integers in a column of texts, as a column of numbers stores them;
-// a text that reads as a number becomes one in a column of numbers, and any other text stays
-// text, in a column of dates too; a date stays its text. `text` is the cell's text (a text's or
-// a date's).
+// a text becomes a number in a column of numbers only when that number gives the same text back
+// ("85.5"), so that nothing of it is lost: a text of digits with leading zeros ("02466"), with
+// more digits than a number keeps (an ID card number), with a sign, blanks or any other form
+// stays text, as any other text does, in a column of dates too; a date stays its text. `text` is
+// the cell's text (a text's or a date's).
 db::Variant Convert(const Cell& cell, const QString& text, CellKind column) {
     switch (cell.kind) {
     case CellKind::Null:
@@ -312,11 +331,11 @@ db::Variant Convert(const Cell& cell, const QString& text, CellKind column) {
         if (column == CellKind::Text && std::floor(cell.number) == cell.number &&
             std::fabs(cell.number) < 9.0e15)
             return db::Variant(static_cast<long long>(cell.number));
-        return cell.number;
+        return column == CellKind::Number ? StoredNumber(cell.number) : db::Variant(cell.number);
     case CellKind::Text: {
         double number = 0;
-        if (column == CellKind::Number && ParseNumber(text, &number))
-            return number;
+        if (column == CellKind::Number && IsNumbersOwnText(text, &number))
+            return StoredNumber(number);
         return text;
     }
     case CellKind::Date:
@@ -381,17 +400,19 @@ private:
             return false;
         if (columns > biff::kMaxColumns)
             Damaged();
-        std::vector<bool> numbers(columns);
+        std::vector<bool> numbers(columns), texts(columns);
         for (std::uint32_t c = 0; c < columns; ++c) {
-            char n = 0;
-            if (!in.Byte(&n)) {
+            char h = 0;
+            if (!in.Byte(&h)) {
                 in.Rewind(start);
                 return false;
             }
-            numbers[c] = n != 0;
+            numbers[c] = (h & kHoldsNumber) != 0;
+            texts[c] = (h & kHoldsText) != 0;
         }
         m_columns = columns;
         m_numbers = std::move(numbers);
+        m_holdsTexts = std::move(texts);
         m_shaped = true;
         return true;
     }
@@ -506,8 +527,10 @@ private:
                 }
             }
             m_kinds[c] = kind;
-            // A column of texts with numbers among them keeps each cell's own kind.
-            types << QString::fromLatin1(kind == CellKind::Number ? kNumber
+            // A column of texts with numbers among them, or of numbers with texts among them,
+            // keeps each cell's own kind.
+            types << QString::fromLatin1(kind == CellKind::Number
+                                             ? (m_holdsTexts[c] ? kNumberAmongTexts : kNumber)
                                          : kind == CellKind::Date ? kDateTime
                                          : m_numbers[c]           ? kMixed
                                                                   : kText);
@@ -539,7 +562,8 @@ private:
     bool m_shaped = false;
     bool m_decided = false;
     size_t m_columns = 0;
-    std::vector<bool> m_numbers;
+    std::vector<bool> m_numbers;    // a column holds numbers below its name
+    std::vector<bool> m_holdsTexts; // and texts
     std::vector<CellKind> m_kinds;
     // The rows held, the first of them row m_first of the sheet.
     std::vector<std::vector<Cell>> m_pending;

@@ -248,6 +248,29 @@ TEST_F(RosterUnit, ImportPadsANumberCellOfTheGradeWhateverItsColumnAndLeavesUnma
     EXPECT_EQ(none.written + none.failed, 0);
 }
 
+// A workbook's column of numbers keeps a text below them as it is written where its number would
+// not give it back: a 学号 keeps its leading zeros, one that is a number but for its blanks is
+// padded as the number, and a class reads the number of its text, as it did from the number.
+TEST_F(RosterUnit, TextsAmongNumbersKeepTheDigitsOfAStudentNumberAndGiveAClassItsNumber) {
+    db::Recordset source = Source({"XH", "XM", "BJ"}, {"NUMBER BLOB", "TEXT", "NUMBER BLOB"},
+                                  {{Variant(20070145), Variant("学生甲"), Variant(1)},
+                                   {Variant("020070146"), Variant("学生乙"), Variant("01")},
+                                   {Variant(" 20070147"), Variant("学生丙"), Variant(" 3")},
+                                   {Variant("0145"), Variant("学生丁"), Variant("2.0")}});
+    const roster::ImportCount count = roster::ImportRoster(Db(), source, {"XH", "XM", "", "BJ"}, "02007");
+    EXPECT_EQ(count.written, 4);
+    EXPECT_EQ(count.padded, 2);
+    EXPECT_EQ(Row("020070145"), "'学生甲' NULL 1 NULL NULL NULL NULL NULL 02007");
+    EXPECT_EQ(Row("020070146"), "'学生乙' NULL 1 NULL NULL NULL NULL NULL 02007");
+    EXPECT_EQ(Row("020070147"), "'学生丙' NULL 3 NULL NULL NULL NULL NULL 02007");
+    EXPECT_EQ(Row("0145"), "'学生丁' NULL 2 NULL NULL NULL NULL NULL 02007");
+    // The same texts in a column of texts stand as they are.
+    db::Recordset texts = Source({"XH", "XM", "BJ"}, {"TEXT", "TEXT", "TEXT"},
+                                 {{Variant(" 20070148"), Variant("学生戊"), Variant(" 3")}});
+    EXPECT_EQ(roster::ImportRoster(Db(), texts, {"XH", "XM", "", "BJ"}, "02007").written, 1);
+    EXPECT_EQ(Row(" 20070148"), "'学生戊' NULL NULL NULL NULL NULL NULL NULL 02007");
+}
+
 TEST_F(RosterUnit, ADuplicateKeyFailsItsRowAloneAndAFullDiskUndoesTheWholeImport) {
     Db().Execute("CREATE UNIQUE INDEX one_name ON tavrinName(name) WHERE grade='02007'");
     db::Recordset few = Source({"XH", "XM"}, {"TEXT", "TEXT"},
@@ -518,6 +541,33 @@ TEST_F(ScoreUnit, ByNameTakesNeitherOfTwoNamesakesAndComparesACharacterClassAsTe
     EXPECT_EQ(count.written, cls < 10 ? 1 : 0); // "03" is not class 3; "12" and 12 name one student twice
     EXPECT_EQ(count.notListed, cls < 10 ? 1 : 0);
     EXPECT_TRUE(Stored(c).startsWith(cls < 10 ? "11.0 " : "83.0 "));
+}
+
+// A workbook's column of numbers keeps a text below them as it is written where its number would
+// not give it back: a mark reads the number of its text, a 学号 keeps its leading zeros or, a
+// number but for its blanks, is padded as the number, and a class of "01" is class 1.
+TEST_F(ScoreUnit, TextsAmongNumbersGiveMarksAndClassesTheirNumbers) {
+    const QString a = target.students[0].studentId, b = target.students[1].studentId;
+    ASSERT_TRUE(b.startsWith(u'0'));
+    db::Recordset byNumber =
+        Source({"XH", "P1", "P2"}, {"NUMBER BLOB", "NUMBER BLOB", "NUMBER BLOB"},
+               {{Variant(a), Variant("85.50"), Variant("+30")},
+                {Variant(QStringLiteral(" ") + b.mid(1)), Variant(" 7"), Variant("1e1")}});
+    scoreimport::ImportCount count =
+        scoreimport::ImportScores(Db(), byNumber, 1, {"XH[N]", "P1[N]", "P2[N]"}, target);
+    EXPECT_EQ(count.written, 2);
+    EXPECT_EQ(Stored(a), "85.5 30.0 115.5");
+    EXPECT_EQ(Stored(b), "7.0 10.0 17.0");
+
+    const QString c = target.students[2].studentId;
+    Db().Execute("UPDATE tavrinKSK SET name='赵一' WHERE id=? AND studentid=?", exam->id, c);
+    Fill(cls);
+    db::Recordset byName =
+        Source({"XM", "BJ", "P1"}, {"TEXT", "NUMBER BLOB", "NUMBER BLOB"},
+               {{Variant("赵一"), Variant(QString::asprintf("%02d", cls)), Variant("066")}});
+    count = scoreimport::ImportScores(Db(), byName, 2, {"XM[C]", "BJ[N]", "P1[N]", ""}, target);
+    EXPECT_EQ(count.written, 1);
+    EXPECT_TRUE(Stored(c).startsWith("66.0 "));
 }
 
 TEST_F(ScoreUnit, ADuplicateNumberInTheFileIsTakenForNeitherAndOneColumnForBothPapersIsRefused) {

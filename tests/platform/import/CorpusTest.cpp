@@ -1,7 +1,9 @@
 // The shared corpus of real files and written books (its README says what it holds): every file
 // is read as the import reads it, each table or sheet of its FILE.expect.tsv loaded and compared
-// cell by cell, and every file DAMAGED.tsv names is refused. The corpus lies beside the source
-// tree, not in it; a checkout without it skips these tests and says so.
+// cell by cell, and every file DAMAGED.tsv names is refused. Where the program and the reference
+// differ on purpose, KNOWN.tsv says so by file, table and rule; the test knows no file of its own.
+// The corpus lies beside the source tree, not in it; a checkout without it skips these tests and
+// says so.
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -31,17 +33,6 @@ bool CorpusPresent() {
     return QFileInfo(CorpusDir() + QStringLiteral("/README.md")).isFile();
 }
 
-// Files that fail for a known reason outside these readers' rules. Each is read all the same and
-// must still fail: one that reads whole is to leave its list.
-//
-// Access 97 files written in a Western code page (1252): the program reads every Access 97 file
-// as code page 936, as its users' files are (README, "What it does not do"), so their accented
-// letters read otherwise.
-const QSet<QString>& WesternAccess97Files() {
-    static const QSet<QString> files{QStringLiteral("m-5b96c68d.mdb"), QStringLiteral("m-f23b3c53.mdb")};
-    return files;
-}
-
 // The corpus files by their path below the corpus folder, in a stable order: the real Access files,
 // FoxPro tables and workbooks, the real books and the written ones.
 std::vector<std::string> CorpusFiles() {
@@ -62,18 +53,55 @@ std::vector<std::string> CorpusFiles() {
     return files;
 }
 
-// The files DAMAGED.tsv names (by file name), each damaged as written.
-QSet<QString> DamagedFiles() {
-    QSet<QString> names;
-    QFile f(CorpusDir() + QStringLiteral("/DAMAGED.tsv"));
+// The lines of one of the corpus's lists, each split at its tabs; comment lines ("#…") left out.
+std::vector<QStringList> ListLines(const QString& name) {
+    std::vector<QStringList> lines;
+    QFile f(CorpusDir() + QLatin1Char('/') + name);
     if (!f.open(QIODevice::ReadOnly))
-        return names;
+        return lines;
     for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        const QString name = line.section(u'\t', 0, 0).trimmed();
-        if (!name.isEmpty() && !name.startsWith(u'#'))
-            names << name;
+        if (line.trimmed().isEmpty() || line.startsWith(u'#'))
+            continue;
+        QStringList fields = line.split(u'\t');
+        for (QString& field : fields)
+            field = field.trimmed();
+        lines.push_back(fields);
     }
+    return lines;
+}
+
+// The files DAMAGED.tsv names (by file name), each damaged as written.
+const QSet<QString>& DamagedFiles() {
+    static const QSet<QString> names = [] {
+        QSet<QString> read;
+        for (const QStringList& line : ListLines(QStringLiteral("DAMAGED.tsv")))
+            read << line.front();
+        return read;
+    }();
     return names;
+}
+
+// Where the program and the reference differ on purpose: KNOWN.tsv's rows, by file, table ("*"
+// for every table of the file) and rule.
+struct Known {
+    QString file, table, rule;
+};
+
+const std::vector<Known>& KnownDifferences() {
+    static const std::vector<Known> known = [] {
+        std::vector<Known> read;
+        for (const QStringList& line : ListLines(QStringLiteral("KNOWN.tsv")))
+            if (line.size() >= 3 && line[0] != QLatin1String("file")) // the header row
+                read.push_back({line[0], line[1], line[2]});
+        return read;
+    }();
+    return known;
+}
+
+const QStringList& KnownRules() {
+    static const QStringList rules{QStringLiteral("date-only"), QStringLiteral("upto-nul"),
+                                   QStringLiteral("stars"), QStringLiteral("must-differ")};
+    return rules;
 }
 
 // A text as the expectation writes it: a line break "\n", a carriage return "\r"; in the Access
@@ -101,20 +129,47 @@ bool SameNumber(double a, double b) {
     return a == b || std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b));
 }
 
-// How a file's cells are compared besides the rules of the format.
+// How a table's cells are compared besides the rules of the format: a workbook's, and the rules
+// KNOWN.tsv names for the table.
 struct Leniency {
     bool workbook = false;
-    bool uptoNul = false; // texts compared up to their first NUL (binary memos)
+    bool uptoNul = false;    // texts compared up to their first NUL (binary memos)
+    bool dateOnly = false;   // a date with a time expected, its date read (a format that shows the date)
+    bool stars = false;      // an empty cell expected, a number field's asterisks read (an error cell)
+    bool mustDiffer = false; // read all the same, and must still differ
+
+    void Take(const QString& rule) {
+        uptoNul = uptoNul || rule == QLatin1String("upto-nul");
+        dateOnly = dateOnly || rule == QLatin1String("date-only");
+        stars = stars || rule == QLatin1String("stars");
+        mustDiffer = mustDiffer || rule == QLatin1String("must-differ");
+    }
 };
+
+Leniency LeniencyOf(const QString& file, const QString& table) {
+    Leniency how;
+    how.workbook = file.endsWith(QLatin1String(".xls"));
+    for (const Known& known : KnownDifferences())
+        if (known.file == file && (known.table == QLatin1String("*") || known.table == table))
+            how.Take(known.rule);
+    return how;
+}
+
+bool AllStars(const QString& text) {
+    return !text.isEmpty() && text.count(u'*') == text.size();
+}
 
 // Why the loaded value is not the expected cell; empty when it is.
 QString Mismatch(const QString& expected, const db::Variant& actual, const QString& type, bool errorCell,
                  const Leniency& how) {
     const bool number = actual.Type() == db::VariantType::Integer || actual.Type() == db::VariantType::Real;
     const bool text = actual.Type() == db::VariantType::Text;
-    if (expected.isEmpty())
-        return actual.IsNull() || (text && actual.ToString().isEmpty()) ? QString()
-                                                                        : QStringLiteral("not empty");
+    if (expected.isEmpty()) {
+        if (actual.IsNull() || (text && actual.ToString().isEmpty()))
+            return {};
+        return how.stars && text && errorCell && AllStars(actual.ToString()) ? QString()
+                                                                             : QStringLiteral("not empty");
+    }
     const QString kind = expected.left(2);
     const QString value = expected.mid(2);
     if (kind == QLatin1String("?:"))
@@ -130,12 +185,15 @@ QString Mismatch(const QString& expected, const db::Variant& actual, const QStri
         }
         if (text && got == want)
             return {};
-        // A workbook's column of numbers takes a text that reads as a number for that number; the
-        // reference gives a FoxPro table's money as the text of its decimal.
+        // A workbook's column of numbers takes a text that its number gives back for that number
+        // ("85.5", not "02466"); the reference gives a FoxPro table's money as the text of its
+        // decimal.
         double parsed = 0;
-        if (number &&
-            (type == QLatin1String(importsrc::kNumber) || type == QLatin1String(importsrc::kCurrency)) &&
-            importsrc::ParseNumber(value, &parsed) && SameNumber(parsed, actual.ToDouble()))
+        if (number && how.workbook && importsrc::ClassOfType(type) == importsrc::ColumnClass::Numeric &&
+            importsrc::IsNumbersOwnText(value, &parsed) && SameNumber(parsed, actual.ToDouble()))
+            return {};
+        if (number && type == QLatin1String(importsrc::kCurrency) && importsrc::ParseNumber(value, &parsed) &&
+            SameNumber(parsed, actual.ToDouble()))
             return {};
         return QStringLiteral("not the text");
     }
@@ -144,8 +202,15 @@ QString Mismatch(const QString& expected, const db::Variant& actual, const QStri
             return {};
         return QStringLiteral("not the number");
     }
-    if (kind == QLatin1String("d:"))
-        return text && actual.ToString() == value ? QString() : QStringLiteral("not the date");
+    if (kind == QLatin1String("d:")) {
+        if (text && actual.ToString() == value)
+            return {};
+        // "YYYY-MM-DD HH:MM:SS" read as its date
+        if (how.dateOnly && text && value.size() > 10 && value.at(10) == u' ' &&
+            actual.ToString() == value.left(10))
+            return {};
+        return QStringLiteral("not the date");
+    }
     return QStringLiteral("unknown expectation");
 }
 
@@ -250,16 +315,15 @@ QStringList ReadAgainstExpectation(const QString& relative) {
         importtest::ReadExpected(path + QStringLiteral(".expect.tsv"));
     if (expected.empty())
         return {QStringLiteral("no expectation")};
-    Leniency how;
-    how.workbook = relative.endsWith(QLatin1String(".xls"));
-    how.uptoNul = name == QLatin1String("d-2192a6b1.dbf") || name == QLatin1String("d-cd7d4d1d.dbf");
     QStringList found;
+    bool mustDiffer = false, differed = false; // tables that must differ were read; one of them differed
     try {
         importsrc::SourceFile file(path);
         const QStringList tables = file.Tables();
         db::Connection conn;
         conn.OpenFile(QStringLiteral(":memory:"));
         for (const importtest::ExpectedTable& sheet : expected) {
+            const Leniency how = LeniencyOf(name, sheet.name);
             const QString table =
                 how.workbook ? SheetAsWritten(name, sheet.name) + QLatin1Char('$') : sheet.name;
             if (!tables.contains(table)) {
@@ -267,9 +331,19 @@ QStringList ReadAgainstExpectation(const QString& relative) {
                 continue;
             }
             file.Load(table, conn);
-            for (const QString& d : Differences(conn, table, sheet, file.LoadedErrorCells(), name, how))
+            const QStringList differences =
+                Differences(conn, table, sheet, file.LoadedErrorCells(), name, how);
+            if (how.mustDiffer) {
+                // Its differences are known; that it reads whole would be the news.
+                mustDiffer = true;
+                differed = differed || !differences.isEmpty();
+                continue;
+            }
+            for (const QString& d : differences)
                 found << sheet.name + QStringLiteral(": ") + d;
         }
+        if (mustDiffer && !differed)
+            found << QStringLiteral("reads whole, but KNOWN.tsv says it must differ: take it off there");
     } catch (const db::DbError& e) {
         found << QStringLiteral("refused: ") + e.Message();
     }
@@ -298,6 +372,15 @@ TEST(Corpus, IsThere) {
                      << " is not there (a checkout without it): its files are not read";
     EXPECT_GT(CorpusFiles().size(), 300u);
     EXPECT_FALSE(DamagedFiles().isEmpty());
+    // Every exception names a file of the corpus and a rule this test knows.
+    EXPECT_FALSE(KnownDifferences().empty());
+    QSet<QString> files;
+    for (const std::string& file : CorpusFiles())
+        files << QFileInfo(QString::fromStdString(file)).fileName();
+    for (const Known& known : KnownDifferences()) {
+        EXPECT_TRUE(files.contains(known.file)) << "KNOWN.tsv names " << known.file.toStdString();
+        EXPECT_TRUE(KnownRules().contains(known.rule)) << "KNOWN.tsv's rule " << known.rule.toStdString();
+    }
 }
 
 class CorpusFile : public ::testing::TestWithParam<std::string> {};
@@ -312,10 +395,6 @@ TEST_P(CorpusFile, ReadsAsExpectedOrIsRefusedAsDamaged) {
         return;
     }
     const QStringList found = ReadAgainstExpectation(relative);
-    if (WesternAccess97Files().contains(name)) {
-        EXPECT_FALSE(found.isEmpty()) << relative.toStdString() << " now reads whole: take it off its list";
-        return;
-    }
     EXPECT_TRUE(found.isEmpty()) << relative.toStdString() << "\n  "
                                  << found.join(QStringLiteral("\n  ")).toStdString();
 }

@@ -2,6 +2,7 @@
 // by Python's xlwt and dbf, each table loaded into an in-memory database and read back.
 
 #include "platform/import/Child.h"
+#include "platform/import/Reader.h"
 #include "platform/import/Source.h"
 #include "tests/platform/import/SourceFiles.h"
 
@@ -93,11 +94,21 @@ TEST(ImportKinds, ExtensionDecidesAndTheRestIsAccess) {
 
     EXPECT_EQ(importsrc::ClassOfType(QStringLiteral("NUMBER")), ColumnClass::Numeric);
     EXPECT_EQ(importsrc::ClassOfType(QStringLiteral("integer")), ColumnClass::Numeric);
+    EXPECT_EQ(importsrc::ClassOfType(QStringLiteral("NUMBER BLOB")), ColumnClass::Numeric);
     EXPECT_EQ(importsrc::ClassOfType(QStringLiteral("TEXT")), ColumnClass::Character);
     for (const char* none : {"DATE", "DATETIME", "CURRENCY", "BOOLEAN", "LONGTEXT", "GUID", "BLOB", ""})
         EXPECT_EQ(importsrc::ClassOfType(QString::fromLatin1(none)), ColumnClass::None) << none;
 
     EXPECT_EQ(importsrc::QuoteName(QStringLiteral("a \"b\"|c")), QStringLiteral("\"a \"\"b\"\"|c\""));
+
+    // A text a number stands for with nothing lost, and texts it would lose something of.
+    double number = 0;
+    for (const char* own : {"85.5", "20070149", "-3", "0", "1E+20"})
+        EXPECT_TRUE(importsrc::IsNumbersOwnText(QString::fromLatin1(own), &number)) << own;
+    EXPECT_EQ(number, 1e20);
+    for (const char* other : {"02466", " 85", "85 ", "+5", "85.50", "1e3", ".5", "-0", "530102198509040717",
+                              "1234567890123456", "nan", "NaN", "inf", "Infinity", "", "八五"})
+        EXPECT_FALSE(importsrc::IsNumbersOwnText(QString::fromUtf8(other), &number)) << other;
 }
 
 // Table1 of the Jet 3 and the Jet 4 test file: one column of each common Access type. The
@@ -210,6 +221,61 @@ TEST_F(ImportTest, AccessJet3TextIsCodePage936) {
     EXPECT_EQ(found.Field(0).ToString(), QStringLiteral("hijklmnop"));
 }
 
+// A memo longer than libmdb's bind size (16,383 bytes of UTF-8) reads whole: the wide table's
+// memo PROJ_PROP_AUTHOR is made one of three pages of long values, 6,114 characters, 18,342 bytes
+// of UTF-8. Where its pages hold less than its recorded length, the file is refused.
+TEST_F(ImportTest, AccessLongMemoReadsWholeByItsOwnLength) {
+    QByteArray bytes = importtest::ReadBytes(importtest::AccessFile(QStringLiteral("test2V2000.mdb")));
+    constexpr qsizetype kPage = 4096, kData = kPage - 20; // a long value's row at 16, behind its next
+    const QByteArray header("\xB8\x02\x00\x40", 4);       // 696 bytes on one page
+    const qsizetype at = bytes.indexOf(header);
+    ASSERT_GT(at, 0);
+    ASSERT_EQ(bytes.indexOf(header, at + 1), -1);
+    const auto put32 = [](QByteArray& b, qsizetype where, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[where + i] = static_cast<char>(v >> (8 * i) & 0xFF);
+    };
+    const auto first = static_cast<std::uint32_t>(bytes.size() / kPage);
+    QString memo;
+    for (std::uint32_t p = 0; p < 3; ++p) {
+        QByteArray page(kPage, '\0');
+        page[0] = 0x01;
+        page[1] = 0x01;
+        page.replace(4, 4, "LVAL");
+        page[12] = 1;  // one row
+        page[14] = 16; // at 16, to the page's end
+        put32(page, 16, p < 2 ? (first + p + 1) << 8 : 0);
+        for (qsizetype i = 0; i < kData / 2; ++i) {
+            const char16_t c = p == 2 && i == kData / 2 - 1 ? u'尾' : u'学' + static_cast<char16_t>(i % 7);
+            memo += QChar(c);
+            page[20 + 2 * i] = static_cast<char>(c & 0xFF);
+            page[21 + 2 * i] = static_cast<char>(c >> 8);
+        }
+        bytes += page;
+    }
+    QByteArray whole = bytes;
+    put32(whole, at, static_cast<std::uint32_t>(3 * kData)); // on a chain of pages
+    put32(whole, at + 4, first << 8);
+    const QString path = s_dir->filePath(QStringLiteral("longmemo.mdb"));
+    ASSERT_TRUE(importtest::WriteBytes(path, whole));
+    Load(path, QStringLiteral("MSP_PROJECTS"));
+    const QString read =
+        conn->Execute(QStringLiteral("SELECT PROJ_PROP_AUTHOR FROM MSP_PROJECTS")).Field(0).ToString();
+    EXPECT_EQ(read.size(), memo.size());
+    EXPECT_EQ(read.toUtf8().size(), 18342);
+    EXPECT_TRUE(read == memo);
+
+    QByteArray longer = whole;
+    put32(longer, at, static_cast<std::uint32_t>(3 * kData + 2));
+    ASSERT_TRUE(importtest::WriteBytes(path, longer));
+    try {
+        Load(path, QStringLiteral("MSP_PROJECTS"));
+        ADD_FAILURE() << "a memo shorter than its length was read";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.Code(), importsrc::kUnreadableSource);
+    }
+}
+
 TEST_F(ImportTest, WorkbookSheetsColumnsAndTypes) {
     const QString path = Generated(QStringLiteral("school.xls"));
     // Sheets in workbook order, each with "$" behind, whatever characters the name holds.
@@ -220,7 +286,7 @@ TEST_F(ImportTest, WorkbookSheetsColumnsAndTypes) {
     const db::Recordset rs = Load(path, QStringLiteral("成绩表$"));
     EXPECT_EQ(Names(rs).join(u','), QStringLiteral("学号,姓名,班级,P1,P2,考试日期,F7,混合,备注"));
     EXPECT_EQ(Types(rs).join(u','),
-              QStringLiteral("MIXED BLOB,TEXT,NUMBER,NUMBER,NUMBER,DATETIME,TEXT,NUMBER,TEXT"));
+              QStringLiteral("MIXED BLOB,TEXT,NUMBER,NUMBER BLOB,NUMBER,DATETIME,TEXT,NUMBER BLOB,TEXT"));
     const std::vector<QStringList> rows = Rows(rs);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].join(u','), QStringLiteral("020070145,学生甲,3,85.5,40,2024-05-06,x,12,O'Neil"));

@@ -35,10 +35,11 @@ QString Mismatch(const QString& expected, const db::Variant& actual, const QStri
     if (expected.startsWith(QLatin1String("s:"))) {
         if (text && actual.ToString() == value)
             return {};
-        // A column of numbers takes a text that reads as a number for that number.
+        // A column of numbers takes a text that its number gives back for that number ("85.5",
+        // not "02466").
         double parsed = 0;
-        if (number && type == QLatin1String(importsrc::kNumber) && importsrc::ParseNumber(value, &parsed) &&
-            parsed == actual.ToDouble())
+        if (number && importsrc::ClassOfType(type) == importsrc::ColumnClass::Numeric &&
+            importsrc::IsNumbersOwnText(value, &parsed) && parsed == actual.ToDouble())
             return {};
         return QStringLiteral("not the text");
     }

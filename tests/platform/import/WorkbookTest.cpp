@@ -81,8 +81,9 @@ TEST_F(WorkbookTest, FormulasGiveTheirCachedResultsAndEmptyTextsReadEmpty) {
     EXPECT_EQ(SourceFile(path).Tables(), QStringList{QStringLiteral("公式$")});
     const QStringList lines = Load(path, QStringLiteral("公式$"));
     ASSERT_EQ(lines.size(), 4);
-    EXPECT_EQ(lines[0], QStringLiteral("学号 TEXT,总分 NUMBER,等第 TEXT,及格 NUMBER,错误 NUMBER,空串 TEXT,"
-                                       "清空 TEXT,日期 DATETIME,时刻 DATETIME,时间 DATETIME"));
+    EXPECT_EQ(lines[0],
+              QStringLiteral("学号 TEXT,总分 NUMBER BLOB,等第 TEXT,及格 NUMBER,错误 NUMBER,空串 TEXT,"
+                             "清空 TEXT,日期 DATETIME,时刻 DATETIME,时间 DATETIME"));
     // Numbers, texts and booleans as calculated; #DIV/0! and #N/A, ="" and the cleared texts
     // of column G read as empty, the errors noted as such. The formula "0200"&"70146" gives a text, "9"&"0" a
     // text that the numeric column takes as a number.
@@ -93,6 +94,33 @@ TEST_F(WorkbookTest, FormulasGiveTheirCachedResultsAndEmptyTextsReadEmpty) {
     EXPECT_EQ(lines[3], QStringLiteral("020070147,90,") + QString(300, QChar(u'长')) +
                             QStringLiteral(",0,7,<null>,<null>,<null>,<null>,<null>"));
     EXPECT_EQ(errorCells, (importsrc::ErrorCells{{1, 4}, {2, 4}}));
+}
+
+// A column that its first rows make one of numbers keeps each text below them as it is written
+// where its number would not give it back (leading zeros, a blank, a sign, more digits than a
+// number keeps, a trailing zero); a text that is its number's own text reads as that number. The
+// book was written by LibreOffice.
+TEST_F(WorkbookTest, TextsOfDigitsBelowNumbersKeepTheirDigits) {
+    const QStringList lines =
+        Load(importtest::ImportFile(QStringLiteral("digit-texts.xls")), QStringLiteral("名单$"));
+    ASSERT_EQ(lines.size(), 13);
+    EXPECT_EQ(lines[0], QStringLiteral(
+                            "学号 NUMBER BLOB,姓名 TEXT,班级 NUMBER BLOB,成绩 NUMBER BLOB,考号 NUMBER BLOB"));
+    EXPECT_EQ(lines[2], QStringLiteral("20240102,学生乙,1,90.5,102"));
+    EXPECT_EQ(lines[9], QStringLiteral("020240109,学生壬,01,85.50,0109"));
+    EXPECT_EQ(lines[10], QStringLiteral(" 20240110,学生癸, 3,+90,530102198509040717"));
+    EXPECT_EQ(lines[11], QStringLiteral("20240111,学生子,2,090,12"));
+    EXPECT_EQ(lines[12], QStringLiteral("20240112,学生丑,2,缺考,112"));
+    const auto types = [this](const char* name) {
+        db::Recordset rs = conn->Execute(
+            QStringLiteral(
+                "SELECT typeof(学号)||typeof(班级)||typeof(成绩)||typeof(考号) FROM [名单$] WHERE 姓名=?"),
+            QString::fromUtf8(name));
+        return rs.Field(0).ToString();
+    };
+    EXPECT_EQ(types("学生乙"), QStringLiteral("integerintegerrealinteger"));
+    EXPECT_EQ(types("学生壬"), QStringLiteral("texttexttexttext"));
+    EXPECT_EQ(types("学生子"), QStringLiteral("integerintegertextinteger"));
 }
 
 // A cell of another kind than most of its column's keeps its value: texts and a number in a
@@ -630,7 +658,7 @@ TEST_F(WorkbookTest, HeaderWithANulCharacter) {
     const QString path = s_dir->filePath(QStringLiteral("nul.xls"));
     ASSERT_TRUE(importtest::WriteBytes(path, bytes));
     EXPECT_TRUE(Load(path, QStringLiteral("成绩表$"))[0].startsWith(
-        QStringLiteral("学号 MIXED BLOB,姓名 TEXT,班级 NUMBER,P NUMBER,P2 NUMBER")));
+        QStringLiteral("学号 MIXED BLOB,姓名 TEXT,班级 NUMBER,P NUMBER BLOB,P2 NUMBER")));
 }
 
 // ---- streams built by hand --------------------------------------------------------------------
