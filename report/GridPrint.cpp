@@ -61,6 +61,7 @@ std::intptr_t PrintGridOnRequest(CGridCtrl& grid) {
     printer.setPrintRange(QPrinter::AllPages);
     QPrintDialog dialog(&printer, nullptr);
     SetupGridPrintDialog(dialog);
+    report::ReadyPageList(dialog);
     if (ui::ExecDialog(dialog) != QDialog::Accepted)
         return 0;
     report::KeepDialogPageChoice(dialog);

@@ -187,6 +187,7 @@ int ExecPrintDialog(QPrintDialog& dialog) {
                 Qt::QueuedConnection);
         }
     }
+    ReadyPageList(dialog);
     const int chosen = ui::ExecDialog(dialog);
     if (chosen == QDialog::Accepted)
         KeepDialogPageChoice(dialog);

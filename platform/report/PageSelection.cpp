@@ -94,6 +94,12 @@ void SetChosenPageSet(QPrinter& printer, PageSet set) {
                                             : QString());
 }
 
+void ReadyPageList(QPrintDialog& dialog) {
+    QPrinter* printer = dialog.printer();
+    if (printer && printer->pageRanges().isEmpty())
+        printer->setFromTo(1, 1);
+}
+
 void KeepDialogPageChoice(QPrintDialog& dialog) {
     QPrinter* printer = dialog.printer();
     if (!printer)

@@ -30,6 +30,11 @@ std::vector<int> ChosenPages(const QPrinter& printer, int pageCount);
 PageSet ChosenPageSet(const QPrinter& printer);
 void SetChosenPageSet(QPrinter& printer, PageSet set);
 
+// Before a print dialog is shown: a page list typed in its 页码 is refused by the dialog unless
+// its printer already holds some page range; the printer is given page 1, which the dialog shows
+// as it shows no range (from 1 to 1), and which counts only when the user chooses pages.
+void ReadyPageList(QPrintDialog& dialog);
+
 // After a print dialog was accepted: keeps the page set on its printer as the user chose it (the
 // dialog itself may leave the opposite one there, for the print server's count of a page range
 // that starts on an even page).
