@@ -245,6 +245,7 @@ int CScoreEntryDlg::OnLoadScores() {
     m_Grid.AutoSizeColumns(GVS_DEFAULT);
     PaintBands();
     m_Grid.AutoSizeColumns(GVS_DEFAULT);
+    SizeForEntry();
     m_Grid.InvalidateRect();
     return 1;
 }
@@ -387,6 +388,17 @@ void CScoreEntryDlg::OnImportScores() {
     }
 }
 
+void CScoreEntryDlg::SizeForEntry() {
+    // The columns typed in are as wide as the widest text they can come to hold, from the start:
+    // a mark typed never widens its column, and the next click lands where the teacher aims.
+    m_Grid.WidenColumnToNumber(2, QStringLiteral("99"), false);
+    const int total = TotalColumn();
+    const double fullMarks[3] = {m_papers.FullMark(), double(m_papers.t1), double(m_papers.t2)};
+    for (int k = 0; k < 3; ++k)
+        m_Grid.WidenColumnToNumber(total + k, scoresheet::MarkText(fullMarks[k]), false);
+    m_Grid.ResetScrollBars();
+}
+
 void CScoreEntryDlg::AlignNumbers() {
     // Classes (" 9" beside "10"), numbers and marks line up by their last digit; the mark
     // columns are numbers even while no mark is in them, so a first mark lines up too.
@@ -492,7 +504,8 @@ bool CScoreEntryDlg::EditPaper(int row, int col) {
         m_Grid.SetItemText(row, c, mark ? scoresheet::MarkText(*mark) : QString());
         if (mark)
             m_Grid.SetItemFgColour(row, c, ScoreColour(*mark, fullMarks[k]));
-        // Only the changed cells are measured: a commit costs the same in a class as in a grade.
+        // The columns were sized for the full marks when the grid was loaded; a mark wider than
+        // that (the full marks raised meanwhile in another window) still shows whole.
         m_Grid.WidenColumnToCell(row, c, k == 2);
     }
     m_Grid.InvalidateRect();

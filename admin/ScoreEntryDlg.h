@@ -73,6 +73,8 @@ private:
     scoresheet::RowRef RowOf(int row) const;
     int TotalColumn() const { return m_bSenior ? 5 : 4; }
     void AlignNumbers();
+    // Sizes the class and mark columns for the widest class and marks they can hold.
+    void SizeForEntry();
 
     bool m_bForwardingKey = false;
     bool m_bEditRefused = false;

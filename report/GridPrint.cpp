@@ -3,6 +3,7 @@
 #include "controls/grid/GridCtrl.h"
 #include "platform/report/Output.h"
 #include "platform/report/PageChoice.h"
+#include "platform/report/PageSelection.h"
 #include "platform/ui/ModalRunner.h"
 #include "report/ReportProgress.h"
 
@@ -21,7 +22,7 @@ void PrintOnChosenPrinter(CGridCtrl& grid, QPrinter& printer) {
         printed = grid.Print(&printer);
     }
     if (!printed)
-        report::SayPrintFailed(grid.window(), printer);
+        report::SayPrintFailed(grid.window(), printer, grid.LastPrintError());
 }
 
 GridPrinter& Printer() {
@@ -60,7 +61,11 @@ std::intptr_t PrintGridOnRequest(CGridCtrl& grid) {
     printer.setPrintRange(QPrinter::AllPages);
     QPrintDialog dialog(&printer, nullptr);
     SetupGridPrintDialog(dialog);
-    if (ui::ExecDialog(dialog) == QDialog::Accepted && Printer())
+    report::ReadyPageList(dialog);
+    if (ui::ExecDialog(dialog) != QDialog::Accepted)
+        return 0;
+    report::KeepDialogPageChoice(dialog);
+    if (Printer())
         Printer()(grid, printer);
     return 0;
 }

@@ -238,6 +238,11 @@ public:
     // Widens a column, never narrows it, so that one cell's text fits: what an edit needs, at a
     // cost that does not grow with the number of rows. Returns whether the width changed.
     bool WidenColumnToCell(int nRow, int nCol, bool bResetScroll = true);
+    // Widens a column, never narrows it, so that every text of the form of `widest` fits in its
+    // data cells, whatever its digits (" 85.00" for a mark of at most 100.00 as "%6.2f"): sized
+    // once for the widest text a column can come to hold, it does not move while its cells are
+    // typed in. Returns whether the width changed; a grid without data rows is left as it is.
+    bool WidenColumnToNumber(int nCol, const QString& widest, bool bResetScroll = true);
     // Right-aligns, on the screen and in print, every column whose data cells hold numbers by
     // text::NumberColumn's rule (numbers padded like " 9" or not, percentages, empty cells); its
     // header keeps its own alignment. Other columns are left as they are.
@@ -412,9 +417,13 @@ public:
     // Texts read as signed decimal integers (as strtol on a 32-bit long: saturating).
     static int CompareNumericItems(CGridCellBase* pCell1, CGridCellBase* pCell2, LPARAM lParamSort);
 
-    // Prints every page on `pDevice` (a printer chosen by the caller); with null it asks for a
-    // printer first. False when nothing was printed or a page failed.
+    // Prints on `pDevice` (a printer chosen by the caller) the pages its print dialog chose
+    // (report::ChosenPages), every page on another device; with null it asks for a printer
+    // first. False when nothing was printed or a page failed.
     bool Print(QPagedPaintDevice* pDevice = nullptr);
+    // Why the last Print made no page: report::kNoPageChosen when the printer's page choices keep
+    // none of the grid's pages (nothing printed), else 0.
+    int LastPrintError() const { return m_nPrintError; }
     // Opens the print preview, or focuses the open one.
     void PrintPreview();
     // The preview's Print command: the preview has closed; the command goes to `pMainWnd`.
@@ -676,6 +685,7 @@ protected:
 
     // Printing.
     bool m_bShadedPrintOut = true;
+    int m_nPrintError = 0;
     int m_nHeaderHeight = 2;
     int m_nFooterHeight = 2;
     int m_nLeftMargin = 4;

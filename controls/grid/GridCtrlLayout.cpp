@@ -672,6 +672,32 @@ bool CGridCtrl::WidenColumnToCell(int nRow, int nCol, bool bResetScroll) {
     return true;
 }
 
+bool CGridCtrl::WidenColumnToNumber(int nCol, const QString& widest, bool bResetScroll) {
+    const int nRow = GetFixedRowCount();
+    if (nRow >= m_nRows || nCol < 0 || nCol >= m_nCols || GetColumnWidth(nCol) < 1 || widest.isEmpty())
+        return false;
+    CGridCellBase* pCell = GetCell(nRow, nCol);
+    if (!pCell)
+        return false;
+    Dc dc;
+    // Digits need not be equally wide: the form is measured with each digit in every place.
+    int width = 0;
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
+        QString text = widest;
+        for (QChar& c : text)
+            if (c.isDigit())
+                c = QChar(digit);
+        width = std::max(width, pCell->GetTextExtent(text, &dc).cx);
+    }
+    int& current = m_arColWidths[static_cast<std::size_t>(nCol)];
+    if (width <= current)
+        return false;
+    current = width;
+    if (bResetScroll)
+        ResetScrollBars();
+    return true;
+}
+
 void CGridCtrl::RightAlignNumberColumns() {
     for (int nCol = 0; nCol < m_nCols; ++nCol) {
         text::NumberColumn column;

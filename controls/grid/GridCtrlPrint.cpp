@@ -6,6 +6,7 @@
 #include "platform/file/WholeFile.h"
 #include "platform/report/Output.h"
 #include "platform/report/PageChoice.h"
+#include "platform/report/PageSelection.h"
 #include "platform/res/StringTable.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/FileDialog.h"
@@ -70,8 +71,10 @@ bool CGridCtrl::Print(QPagedPaintDevice* pDevice) {
         dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
         dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+        report::ReadyPageList(dialog);
         if (ui::ExecDialog(dialog) != QDialog::Accepted)
             return false;
+        report::KeepDialogPageChoice(dialog);
         return Print(&printer);
     }
 
@@ -85,6 +88,10 @@ bool CGridCtrl::Print(QPagedPaintDevice* pDevice) {
     }
     if (pPrinter)
         pPrinter->setDocName(docName);
+    m_nPrintError = 0;
+    // A printer receives exactly the pages the program makes: the print server selects none.
+    if (pPrinter && pPrinter->outputFormat() == QPrinter::NativeFormat)
+        report::LeavePageChoiceToProgram(*pPrinter);
 
     QPainter painter;
     if (!painter.begin(pDevice))
@@ -95,6 +102,23 @@ bool CGridCtrl::Print(QPagedPaintDevice* pDevice) {
     CPrintInfo info;
     info.rectDraw = Rect(0, 0, dc.GetDeviceCaps(gdi::HORZRES), dc.GetDeviceCaps(gdi::VERTRES));
     OnBeginPrinting(&dc, &info);
+    // The pages the print dialog chose (page list or from/to, odd or even pages, order); a device
+    // that is no printer takes them all.
+    std::vector<int> pages;
+    if (pPrinter) {
+        pages = report::ChosenPages(*pPrinter, info.nMaxPage);
+    } else {
+        for (int page = info.nFromPage; page <= info.nMaxPage; ++page)
+            pages.push_back(page);
+    }
+    if (pages.empty() && pPrinter && info.nMaxPage >= info.nFromPage) {
+        // Pages named beyond the grid: nothing goes to the printer.
+        OnEndPrinting(&dc, &info);
+        m_nPrintError = report::kNoPageChosen;
+        pPrinter->abort();
+        painter.end();
+        return false;
+    }
     // A long grid takes a while to print: the program's progress (when one is shown) counts the
     // pages as they are made, and hears of the end on every way out.
     struct Told {
@@ -105,17 +129,17 @@ bool CGridCtrl::Print(QPagedPaintDevice* pDevice) {
         }
     } told;
     if (told.progress)
-        told.progress->Begin(std::max(0, info.nMaxPage - info.nFromPage + 1));
+        told.progress->Begin(static_cast<int>(pages.size()));
     bool ok = true;
-    for (int page = info.nFromPage; page <= info.nMaxPage && ok; ++page) {
-        if (page > info.nFromPage)
+    for (std::size_t n = 0; n < pages.size() && ok; ++n) {
+        if (n > 0)
             ok = pDevice->newPage();
         if (!ok)
             break;
-        info.nCurPage = page;
+        info.nCurPage = pages[n];
         OnPrint(&dc, &info);
         if (told.progress)
-            told.progress->PageMade(page - info.nFromPage + 1);
+            told.progress->PageMade(static_cast<int>(n) + 1);
     }
     OnEndPrinting(&dc, &info);
     if (!ok && pPrinter)

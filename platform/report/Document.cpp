@@ -3,6 +3,7 @@
 #include "platform/db/FileGuard.h"
 #include "platform/report/Macros.h"
 #include "platform/report/Output.h"
+#include "platform/report/PageSelection.h"
 #include "platform/text/NumberText.h"
 #include "platform/ui/FileDialog.h"
 
@@ -790,36 +791,42 @@ void ReturnFreedMemory() {
 }
 
 bool Document::Print(QPrinter& printer) {
+    return PrintChosen(printer, printer);
+}
+
+bool Document::PrintChosen(QPrinter& printer, const QPrinter& choices) {
     m_writeError = 0;
     // The print dialog may name a file to print to.
     if (db::IsDatabaseFile(printer.outputFileName(), db::FileUse::kWrite)) {
         ui::ShowDatabaseFileRefusal(QApplication::activeWindow());
         return false;
     }
+    const double dpc = printer.resolution() / 2.54;
+    const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
+    const std::vector<int> pages = ChosenPages(choices, Layout(area.width() / dpc, area.height() / dpc));
+    // Pages named beyond the report: nothing goes to the printer, no file is written.
+    if (pages.empty()) {
+        m_writeError = kNoPageChosen;
+        return false;
+    }
     if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty()) {
+        // The printer receives exactly these pages: the print server selects none of its own.
+        LeavePageChoiceToProgram(printer);
         QPainter painter;
         if (!painter.begin(&printer))
             return false;
-        return PrintPages(painter, printer, printer) && painter.end();
+        return PrintPages(painter, printer, dpc, pages) && painter.end();
     }
     // Qt's own PDF file takes no notice of failed writes: the pages go through a writer that
     // checks each of them and puts the file in place only when it is whole.
     m_writeError = WritePdfFile(printer.outputFileName(), printer,
-                                [this, &printer](QPainter& painter, QPagedPaintDevice& device) {
-                                    return PrintPages(painter, device, printer);
+                                [this, dpc, &pages](QPainter& painter, QPagedPaintDevice& device) {
+                                    return PrintPages(painter, device, dpc, pages);
                                 });
     return m_writeError == 0;
 }
 
-bool Document::PrintPages(QPainter& painter, QPagedPaintDevice& device, const QPrinter& printer) {
-    const double dpc = printer.resolution() / 2.54;
-    const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
-    const int pages = Layout(area.width() / dpc, area.height() / dpc);
-    int first = 0, last = pages - 1;
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        first = std::clamp(printer.fromPage() - 1, 0, pages - 1);
-        last = std::clamp(printer.toPage() > 0 ? printer.toPage() - 1 : last, first, pages - 1);
-    }
+bool Document::PrintPages(QPainter& painter, QPagedPaintDevice& device, double dpc, const std::vector<int>& pages) {
     // The progress hears of the end on every way out.
     struct Told {
         PageProgress* progress = CurrentPageProgress();
@@ -829,7 +836,7 @@ bool Document::PrintPages(QPainter& painter, QPagedPaintDevice& device, const QP
         }
     } told;
     if (told.progress)
-        told.progress->Begin(last - first + 1);
+        told.progress->Begin(static_cast<int>(pages.size()));
     // The texts shaped for these pages are not kept after them, nor the memory they took.
     struct Dropped {
         ShapedTexts& texts;
@@ -840,15 +847,13 @@ bool Document::PrintPages(QPainter& painter, QPagedPaintDevice& device, const QP
             ReturnFreedMemory();
         }
     } dropped{m_shaped, m_captionTexts};
-    // A PDF file takes its pages in the order they are drawn; a printer orders them itself.
-    const bool backwards =
-        printer.outputFormat() == QPrinter::PdfFormat && printer.pageOrder() == QPrinter::LastPageFirst;
-    for (int n = 0; n <= last - first; ++n) {
+    // A file and a printer alike take the pages in the order they are drawn.
+    for (std::size_t n = 0; n < pages.size(); ++n) {
         if (n > 0 && !device.newPage())
             return false;
-        RenderPage(painter, backwards ? last - n : first + n, dpc);
+        RenderPage(painter, pages[n] - 1, dpc);
         if (told.progress)
-            told.progress->PageMade(n + 1);
+            told.progress->PageMade(static_cast<int>(n) + 1);
     }
     return true;
 }
@@ -858,18 +863,14 @@ bool Document::WritePdf(const QString& path, const QPrinter* chosen) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     SetupPrinter(printer);
-    if (chosen) {
-        printer.setPageLayout(chosen->pageLayout());
-        printer.setColorMode(chosen->colorMode());
-        printer.setPageOrder(chosen->pageOrder());
-        if (chosen->printRange() == QPrinter::PageRange && chosen->fromPage() > 0) {
-            printer.setPrintRange(QPrinter::PageRange);
-            printer.setFromTo(chosen->fromPage(), chosen->toPage());
-        }
-        if (!chosen->docName().isEmpty())
-            printer.setDocName(chosen->docName());
-    }
-    return Print(printer);
+    if (!chosen)
+        return Print(printer);
+    printer.setPageLayout(chosen->pageLayout());
+    printer.setColorMode(chosen->colorMode());
+    if (!chosen->docName().isEmpty())
+        printer.setDocName(chosen->docName());
+    // The pages, their odd or even ones and their order are the dialog's, as a printer takes them.
+    return PrintChosen(printer, *chosen);
 }
 
 } // namespace report

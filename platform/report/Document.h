@@ -72,8 +72,10 @@ public:
 
     // Gives the printer the paper, orientation and margins of EffectivePage().
     void SetupPrinter(QPrinter& printer) const;
-    // Lays out for the printer's printable area and prints every page, or the printer's page
-    // range when it has one. False when the printer cannot be painted on. A printer that prints
+    // Lays out for the printer's printable area and prints the pages its choices keep
+    // (ChosenPages: page list or from/to, odd or even pages, page order). False when the printer
+    // cannot be painted on, or when the choices keep no page (LastWriteError() kNoPageChosen,
+    // nothing printed or written). A printer that prints
     // to a PDF file writes it whole or not at all (fsio::WholeFile): false when any write
     // failed, and a file already there stays as it was; LastWriteError() then says why.
     bool Print(QPrinter& printer);
@@ -81,7 +83,7 @@ public:
     int LastWriteError() const { return m_writeError; }
     // Writes the report as a PDF file; false when the file cannot be written. With `chosen`, the
     // choices made for that printer in a print dialog go into the file: its paper, orientation and
-    // margins, colour or grey, page range and page order. Copies are left to whoever prints the
+    // margins, colour or grey, pages chosen (ChosenPages) and their order. Copies are left to whoever prints the
     // file: it holds each page once.
     bool WritePdf(const QString& path, const QPrinter* chosen = nullptr);
 
@@ -89,8 +91,10 @@ public:
     static QString FontFamily();
 
 private:
-    // Prints the pages of the range on `device`, painted by `painter`.
-    bool PrintPages(QPainter& painter, QPagedPaintDevice& device, const QPrinter& printer);
+    // Print, with the pages chosen on `choices` (which may be another printer than the one printed on).
+    bool PrintChosen(QPrinter& printer, const QPrinter& choices);
+    // Draws `pages` (numbered from 1, in that order) of the last layout on `device`.
+    bool PrintPages(QPainter& painter, QPagedPaintDevice& device, double dpc, const std::vector<int>& pages);
 
     void LayoutTable(double width, double height);
     void LayoutLabels(double width, double height);

@@ -3,6 +3,7 @@
 #include "platform/db/FileGuard.h"
 #include "platform/file/WholeFile.h"
 #include "platform/report/Document.h"
+#include "platform/report/PageSelection.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -186,7 +187,10 @@ int ExecPrintDialog(QPrintDialog& dialog) {
                 Qt::QueuedConnection);
         }
     }
+    ReadyPageList(dialog);
     const int chosen = ui::ExecDialog(dialog);
+    if (chosen == QDialog::Accepted)
+        KeepDialogPageChoice(dialog);
     return savePdf && chosen == QDialog::Accepted ? kSavePdf : chosen;
 }
 
@@ -268,12 +272,16 @@ int WritePdfFile(const QString& path, QPrinter& like, const PdfPainter& paint) {
 }
 
 QString WriteFailureText(const QString& path, int error) {
+    if (error == kNoPageChosen)
+        return NoPageChosenText();
     const QString reason = ui::WriteFailureReason(path, error);
     return QStringLiteral("打印没有完成：无法写入文件“%1”%2")
         .arg(QDir::toNativeSeparators(path), reason.isEmpty() ? QStringLiteral("。") : u'：' + reason);
 }
 
 QString PrintFailureText(const QPrinter& printer, int error) {
+    if (error == kNoPageChosen)
+        return NoPageChosenText();
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
         return WriteFailureText(printer.outputFileName(), error);
     return QStringLiteral("打印机无法打印。");

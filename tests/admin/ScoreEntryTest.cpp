@@ -221,6 +221,43 @@ TEST_F(ScoreEntry, MarksAreCheckedColouredTotalledAndWritten) {
     EXPECT_EQ(Count("SELECT count(*) FROM tavrinKSK"), school.scoreRows);
 }
 
+// The columns are sized for the widest mark when the grid opens: typing marks into a class with
+// none yet, by class or by room, moves no column, so the next click lands where it was aimed.
+TEST_F(ScoreEntry, TypingMarksMovesNoColumn) {
+    Db().Execute("UPDATE tavrinKSK SET s031=NULL, s032=NULL, s03=NULL WHERE id IN (?, ?)", {junior->id, senior->id});
+    Db().Execute("UPDATE tavrinKSK SET kh='03' || substr(kh, 3) WHERE id=? AND class=?",
+                 {senior->id, GradeOf(*senior).classes[0]});
+    const auto widths = [this] {
+        std::vector<int> w;
+        for (int c = 0; c < Grid().GetColumnCount(); ++c)
+            w.push_back(Grid().GetColumnWidth(c));
+        return w;
+    };
+    const auto typeMarks = [this](int paper1) {
+        ASSERT_GT(Grid().GetRowCount(), 2);
+        ASSERT_TRUE(EditCell(Grid(), 1, paper1, "85.5"));
+        ASSERT_TRUE(EditCell(Grid(), 1, paper1 + 1, "40"));
+        ASSERT_TRUE(EditCell(Grid(), 2, paper1, "100"));
+        ASSERT_TRUE(EditCell(Grid(), 2, paper1 + 1, "50"));
+        ASSERT_TRUE(EditCell(Grid(), 2, 2, "12"));
+        EXPECT_EQ(Grid().GetItemText(2, paper1 - 1), "125.00");
+    };
+    OpenDialog();
+    ASSERT_EQ(LoadEnglish(*junior, GradeOf(*junior).classes[0]), 1);
+    const std::vector<int> byClass = widths();
+    typeMarks(5);
+    EXPECT_EQ(widths(), byClass);
+    // The widths hold the widest mark, not only those typed: reloaded with marks, they are the same.
+    ASSERT_EQ(LoadEnglish(*junior, GradeOf(*junior).classes[0]), 1);
+    EXPECT_EQ(widths(), byClass);
+
+    OpenDialog(1);
+    ASSERT_EQ(LoadEnglish(*senior, 3), 1);
+    const std::vector<int> byRoom = widths();
+    typeMarks(6);
+    EXPECT_EQ(widths(), byRoom);
+}
+
 TEST_F(ScoreEntry, HalfCentTotalsAreStoredAndShownAsTheReportsShowThem) {
     // Weights 0.5 and 0.5 make totals that end in an exact half cent (85.25 · 0.5 = 42.625): the
     // grid, the stored total and a report's text all round it the one way, as printf does.

@@ -2,6 +2,7 @@
 
 #include "controls/grid/ViewPrintPreview.h"
 #include "platform/report/Output.h"
+#include "platform/report/PageSelection.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -10,6 +11,7 @@
 
 #include <QFile>
 #include <QMainWindow>
+#include <QPageRanges>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
@@ -125,6 +127,34 @@ TEST(GridPrint, HeadingsRepeatOnEveryPageAndRowsAreNotLostBetweenPages) {
         EXPECT_EQ(all.count(QRegularExpression(QStringLiteral("\\b%1,0\\b").arg(r))), 1) << r;
         EXPECT_EQ(all.count(QRegularExpression(QStringLiteral("\\b%1,2\\b").arg(r))), 1) << r;
     }
+}
+
+// The pages the print dialog chose, by the rule the reports follow: a page list in its order,
+// reversed when asked; a list beyond the grid prints nothing and says why.
+TEST(GridPrint, APageListPrintsExactlyThosePages) {
+    if (!PdfOut::HaveTool())
+        GTEST_SKIP() << "pdftotext not installed";
+    QWidget parent;
+    auto grid = MakeGrid(400, 3, &parent);
+    const auto printed = [&grid](const QString& list, bool reversed) {
+        PdfOut pdf;
+        pdf.printer.setPrintRange(QPrinter::PageRange);
+        pdf.printer.setPageRanges(QPageRanges::fromString(list));
+        pdf.printer.setPageOrder(reversed ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+        QStringList pages;
+        if (!grid->Print(&pdf.printer))
+            return pages;
+        static const QRegularExpression number(QStringLiteral("Page (\\d+) of"));
+        for (const QString& page : pdf.Pages())
+            pages << number.match(page).captured(1);
+        return pages;
+    };
+    ASSERT_GE(printed(QStringLiteral("1-9"), false).size(), 4);
+    EXPECT_EQ(printed(QStringLiteral("1,3"), false), QStringList({"1", "3"}));
+    EXPECT_EQ(printed(QStringLiteral("2,4"), true), QStringList({"4", "2"}));
+    EXPECT_EQ(grid->LastPrintError(), 0);
+    EXPECT_TRUE(printed(QStringLiteral("90-99"), false).isEmpty());
+    EXPECT_EQ(grid->LastPrintError(), report::kNoPageChosen);
 }
 
 TEST(GridPrint, RowTallerThanBodyPrintsClippedOnAPageOfItsOwn) {

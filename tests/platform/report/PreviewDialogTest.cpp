@@ -1,6 +1,7 @@
 #include "platform/report/PreviewDialog.h"
 #include "platform/report/Document.h"
 #include "platform/report/Output.h"
+#include "platform/report/PageSelection.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -13,8 +14,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QDialogButtonBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -22,6 +25,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QTimer>
 #include <QScrollBar>
@@ -46,7 +50,7 @@ namespace {
 // margins, one row on the last (laid out on the whole paper they would take four).
 constexpr int kRows = 4 * 41 + 1; // 41 rows a page
 
-Document MakeDocument(const QColor& header = Qt::black) {
+Document MakeDocument(const QColor& header = Qt::black, int rows = kRows) {
     ReportDefinition def;
     def.title = QStringLiteral("预览");
     def.pageHeader.height = 1.0;
@@ -60,7 +64,7 @@ Document MakeDocument(const QColor& header = Qt::black) {
         records.AddField(QStringLiteral("f%1").arg(c), FieldString);
         def.detail.AddColumn(QStringLiteral("f%1").arg(c), QStringLiteral("列%1").arg(c), QStringLiteral("f%1").arg(c), 10);
     }
-    for (int r = 1; r <= kRows; ++r) {
+    for (int r = 1; r <= rows; ++r) {
         records.Append();
         for (int c = 0; c < 3; ++c)
             records.FindField(QStringLiteral("f%1").arg(c))->SetAsString(QStringLiteral("行%1-%2").arg(r).arg(c));
@@ -551,6 +555,65 @@ TEST(Document, APdfWrittenWithAPrintersChoicesTakesItsPaperOrientationRangeAndOr
     // Without a printer's choices: every page, as the report is set up.
     ASSERT_TRUE(document.WritePdf(pdf));
     EXPECT_EQ(testing_pdf::PdfPageCount(pdf), 5);
+}
+
+// A page list as typed in the print dialog's 页码 (Qt's dialog leaves it on its printer as page
+// ranges): the file holds exactly those pages of a four-page report, in order or reversed; a list
+// beyond the report writes nothing and says why.
+TEST(Document, APdfWrittenWithAPageListHoldsExactlyThosePages) {
+    if (!testing_pdf::HavePdfToText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QTemporaryDir dir;
+    Document document = MakeDocument(Qt::black, 4 * 41);
+    const QString pdf = dir.filePath(QStringLiteral("页码.pdf"));
+    const auto written = [&](const QString& list, bool reversed) {
+        QPrinter chosen(QPrinter::HighResolution);
+        document.SetupPrinter(chosen);
+        chosen.setPrintRange(QPrinter::PageRange);
+        chosen.setPageRanges(QPageRanges::fromString(list));
+        chosen.setPageOrder(reversed ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+        QStringList pages;
+        if (!document.WritePdf(pdf, &chosen))
+            return pages;
+        static const QRegularExpression number(QStringLiteral("第(\\d+)页"));
+        for (int page = 1; page <= testing_pdf::PdfPageCount(pdf); ++page)
+            pages << number.match(testing_pdf::PdfText(pdf, page)).captured(1);
+        return pages;
+    };
+    ASSERT_TRUE(document.WritePdf(pdf));
+    ASSERT_EQ(testing_pdf::PdfPageCount(pdf), 4);
+    EXPECT_EQ(written(QStringLiteral("1,3"), false), QStringList({"1", "3"}));
+    EXPECT_EQ(written(QStringLiteral("2,4"), false), QStringList({"2", "4"}));
+    EXPECT_EQ(written(QStringLiteral("1-2,4"), false), QStringList({"1", "2", "4"}));
+    EXPECT_EQ(written(QStringLiteral("3"), false), QStringList({"3"}));
+    EXPECT_EQ(written(QStringLiteral("1-2,4"), true), QStringList({"4", "2", "1"}));
+    EXPECT_EQ(written(QStringLiteral("3-9"), false), QStringList({"3", "4"}));
+    // Nothing of the report named: the file is not written, and the user is told so.
+    QFile::remove(pdf);
+    EXPECT_TRUE(written(QStringLiteral("5-9"), false).isEmpty());
+    EXPECT_EQ(document.LastWriteError(), kNoPageChosen);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_EQ(WriteFailureText(pdf, document.LastWriteError()), NoPageChosenText());
+}
+
+// 奇数页/偶数页 keep the pages by their number in the report, also of a page list; the order
+// applies last.
+TEST(PageSelection, OddOrEvenPagesAreCountedInTheReport) {
+    using Pages = std::vector<int>;
+    const QPageRanges none;
+    EXPECT_EQ(SelectPages(4, none, PageSet::kAll, false), (Pages{1, 2, 3, 4}));
+    EXPECT_EQ(SelectPages(4, none, PageSet::kOdd, false), (Pages{1, 3}));
+    EXPECT_EQ(SelectPages(4, none, PageSet::kEven, true), (Pages{4, 2}));
+    const QPageRanges list = QPageRanges::fromString(QStringLiteral("1-2,4"));
+    EXPECT_EQ(SelectPages(4, list, PageSet::kOdd, false), (Pages{1}));
+    EXPECT_EQ(SelectPages(4, list, PageSet::kEven, false), (Pages{2, 4}));
+    EXPECT_EQ(SelectPages(4, QPageRanges::fromString(QStringLiteral("2-3")), PageSet::kOdd, true), (Pages{3}));
+    EXPECT_TRUE(SelectPages(4, QPageRanges::fromString(QStringLiteral("2,4")), PageSet::kOdd, false).empty());
+    // A printer that writes a PDF file keeps no page set: its pages are all there.
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    SetChosenPageSet(pdf, PageSet::kOdd);
+    EXPECT_EQ(ChosenPages(pdf, 3), (Pages{1, 2, 3}));
 }
 
 // Where no printer is installed the print dialog says so and points to 保存为PDF…, which works;
