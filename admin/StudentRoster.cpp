@@ -490,10 +490,10 @@ ImportCount ImportRoster(db::Connection& connection, db::Recordset& source, cons
             QString reason = fields[0] < 0 ? kReasonNoNumber : QString();
             if (isError(0))
                 reason = ErrorCellReason(labels.value(0), source.Field(fields[0]));
-            bool nameCut = false;        // the name lost characters to its byte limit
+            bool nameCut = false;         // the name lost characters to its byte limit
             bool noClass = fields[3] < 0; // the row is stored without a class
-            QStringList errorsLeftEmpty; // mapped cells other than the 学号 that hold an error value
-            QStringList unreadable;      // mapped cells that hold a number field's text that is no number
+            QStringList errorsLeftEmpty;  // mapped cells other than the 学号 that hold an error value
+            QStringList unreadable;       // mapped cells that hold a number field's text that is no number
             for (int t = 1; t < kTargetCount; ++t) {
                 if (!isError(t))
                     continue;

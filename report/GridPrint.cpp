@@ -4,7 +4,6 @@
 #include "platform/report/Output.h"
 #include "platform/report/PageChoice.h"
 #include "platform/report/PageSelection.h"
-#include "platform/ui/ModalRunner.h"
 #include "report/ReportProgress.h"
 
 #include <QPrintDialog>
@@ -61,10 +60,8 @@ std::intptr_t PrintGridOnRequest(CGridCtrl& grid) {
     printer.setPrintRange(QPrinter::AllPages);
     QPrintDialog dialog(&printer, nullptr);
     SetupGridPrintDialog(dialog);
-    report::ReadyPageList(dialog);
-    if (ui::ExecDialog(dialog) != QDialog::Accepted)
+    if (report::ExecPageDialog(dialog) != QDialog::Accepted)
         return 0;
-    report::KeepDialogPageChoice(dialog);
     if (Printer())
         Printer()(grid, printer);
     return 0;

@@ -710,6 +710,8 @@ private:
     // header of a column that shows a sort arrow keeps room for the arrow beside its text.
     // `extent`: the cell's extent, when it was measured already.
     int FittedCellWidth(int nRow, int nCol, gdi::Dc& dc, const gdi::Size* extent = nullptr);
+    // Sets a valid column's width to `width` when that is wider; returns whether it changed.
+    bool WidenColumnTo(int nCol, int width, bool bResetScroll);
     // A column whose every measured cell is empty keeps the default cell's width.
     int FittedColumnWidth(int nCol, int width) const;
     // The scroll of bar `nBar` (SB_HORZ or SB_VERT) by a scroll-bar code.

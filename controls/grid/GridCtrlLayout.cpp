@@ -662,7 +662,10 @@ bool CGridCtrl::WidenColumnToCell(int nRow, int nCol, bool bResetScroll) {
     if (nRow < 0 || nRow >= m_nRows || nCol < 0 || nCol >= m_nCols || GetColumnWidth(nCol) < 1)
         return false;
     Dc dc;
-    const int width = FittedCellWidth(nRow, nCol, dc);
+    return WidenColumnTo(nCol, FittedCellWidth(nRow, nCol, dc), bResetScroll);
+}
+
+bool CGridCtrl::WidenColumnTo(int nCol, int width, bool bResetScroll) {
     int& current = m_arColWidths[static_cast<std::size_t>(nCol)];
     if (width <= current)
         return false;
@@ -689,13 +692,7 @@ bool CGridCtrl::WidenColumnToNumber(int nCol, const QString& widest, bool bReset
                 c = QChar(digit);
         width = std::max(width, pCell->GetTextExtent(text, &dc).cx);
     }
-    int& current = m_arColWidths[static_cast<std::size_t>(nCol)];
-    if (width <= current)
-        return false;
-    current = width;
-    if (bResetScroll)
-        ResetScrollBars();
-    return true;
+    return WidenColumnTo(nCol, width, bResetScroll);
 }
 
 void CGridCtrl::RightAlignNumberColumns() {

@@ -71,10 +71,8 @@ bool CGridCtrl::Print(QPagedPaintDevice* pDevice) {
         dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
         dialog.setPrintRange(QAbstractPrintDialog::AllPages);
-        report::ReadyPageList(dialog);
-        if (ui::ExecDialog(dialog) != QDialog::Accepted)
+        if (report::ExecPageDialog(dialog) != QDialog::Accepted)
             return false;
-        report::KeepDialogPageChoice(dialog);
         return Print(&printer);
     }
 

@@ -826,7 +826,8 @@ bool Document::PrintChosen(QPrinter& printer, const QPrinter& choices) {
     return m_writeError == 0;
 }
 
-bool Document::PrintPages(QPainter& painter, QPagedPaintDevice& device, double dpc, const std::vector<int>& pages) {
+bool Document::PrintPages(QPainter& painter, QPagedPaintDevice& device, double dpc,
+                          const std::vector<int>& pages) {
     // The progress hears of the end on every way out.
     struct Told {
         PageProgress* progress = CurrentPageProgress();

@@ -83,8 +83,8 @@ public:
     int LastWriteError() const { return m_writeError; }
     // Writes the report as a PDF file; false when the file cannot be written. With `chosen`, the
     // choices made for that printer in a print dialog go into the file: its paper, orientation and
-    // margins, colour or grey, pages chosen (ChosenPages) and their order. Copies are left to whoever prints the
-    // file: it holds each page once.
+    // margins, colour or grey, pages chosen (ChosenPages) and their order. Copies are left to whoever prints
+    // the file: it holds each page once.
     bool WritePdf(const QString& path, const QPrinter* chosen = nullptr);
 
     // The family reports print in: a CJK family when the machine has one.

@@ -149,7 +149,8 @@ QString NoPrinterText() {
 }
 
 bool PrinterInstalled() {
-    return PrinterInstalledQuery() ? PrinterInstalledQuery()() : !QPrinterInfo::availablePrinterNames().isEmpty();
+    return PrinterInstalledQuery() ? PrinterInstalledQuery()()
+                                   : !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
 void SetPrinterInstalledQuery(std::function<bool()> query) {
@@ -187,10 +188,7 @@ int ExecPrintDialog(QPrintDialog& dialog) {
                 Qt::QueuedConnection);
         }
     }
-    ReadyPageList(dialog);
-    const int chosen = ui::ExecDialog(dialog);
-    if (chosen == QDialog::Accepted)
-        KeepDialogPageChoice(dialog);
+    const int chosen = ExecPageDialog(dialog);
     return savePdf && chosen == QDialog::Accepted ? kSavePdf : chosen;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/report/PageSelection.h"
 
+#include "platform/ui/ModalRunner.h"
+
 #include <QComboBox>
 #include <QPageRanges>
 #include <QPrintDialog>
@@ -94,23 +96,23 @@ void SetChosenPageSet(QPrinter& printer, PageSet set) {
                                             : QString());
 }
 
-void ReadyPageList(QPrintDialog& dialog) {
+int ExecPageDialog(QPrintDialog& dialog) {
     QPrinter* printer = dialog.printer();
     if (printer && printer->pageRanges().isEmpty())
         printer->setFromTo(1, 1);
-}
-
-void KeepDialogPageChoice(QPrintDialog& dialog) {
-    QPrinter* printer = dialog.printer();
-    if (!printer)
-        return;
+    const int chosen = ui::ExecDialog(dialog);
+    if (chosen != QDialog::Accepted || !printer)
+        return chosen;
     // The dialog's 全部页/奇数页/偶数页 list, in that order; disabled where it does not apply
     // (a selection, the current page, a printer that writes a file).
     const auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("pageSetCombo"));
     PageSet set = PageSet::kAll;
     if (combo && combo->isEnabled())
-        set = combo->currentIndex() == 1 ? PageSet::kOdd : combo->currentIndex() == 2 ? PageSet::kEven : PageSet::kAll;
+        set = combo->currentIndex() == 1   ? PageSet::kOdd
+              : combo->currentIndex() == 2 ? PageSet::kEven
+                                           : PageSet::kAll;
     SetChosenPageSet(*printer, set);
+    return chosen;
 }
 
 void LeavePageChoiceToProgram(QPrinter& printer) {

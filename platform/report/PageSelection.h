@@ -30,15 +30,14 @@ std::vector<int> ChosenPages(const QPrinter& printer, int pageCount);
 PageSet ChosenPageSet(const QPrinter& printer);
 void SetChosenPageSet(QPrinter& printer, PageSet set);
 
-// Before a print dialog is shown: a page list typed in its 页码 is refused by the dialog unless
-// its printer already holds some page range; the printer is given page 1, which the dialog shows
-// as it shows no range (from 1 to 1), and which counts only when the user chooses pages.
-void ReadyPageList(QPrintDialog& dialog);
-
-// After a print dialog was accepted: keeps the page set on its printer as the user chose it (the
-// dialog itself may leave the opposite one there, for the print server's count of a page range
-// that starts on an even page).
-void KeepDialogPageChoice(QPrintDialog& dialog);
+// Runs a print dialog (ui::ExecDialog) and returns its result, its page choices made good:
+// - before it shows, its printer is given page 1 when it holds no page range, since the dialog
+//   refuses a page list typed in its 页码 otherwise; the dialog shows that as no range (from 1 to
+//   1), and it counts only when the user chooses pages;
+// - once it is accepted, the page set is kept on its printer as the user chose it (the dialog
+//   itself may leave the opposite one there, for the print server's count of a page range that
+//   starts on an even page).
+int ExecPageDialog(QPrintDialog& dialog);
 
 // Before the chosen pages go to a printer: the job the print server receives carries no page list
 // and no page set, so that it prints every page it is given.

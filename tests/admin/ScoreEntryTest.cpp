@@ -224,7 +224,8 @@ TEST_F(ScoreEntry, MarksAreCheckedColouredTotalledAndWritten) {
 // The columns are sized for the widest mark when the grid opens: typing marks into a class with
 // none yet, by class or by room, moves no column, so the next click lands where it was aimed.
 TEST_F(ScoreEntry, TypingMarksMovesNoColumn) {
-    Db().Execute("UPDATE tavrinKSK SET s031=NULL, s032=NULL, s03=NULL WHERE id IN (?, ?)", {junior->id, senior->id});
+    Db().Execute("UPDATE tavrinKSK SET s031=NULL, s032=NULL, s03=NULL WHERE id IN (?, ?)",
+                 {junior->id, senior->id});
     Db().Execute("UPDATE tavrinKSK SET kh='03' || substr(kh, 3) WHERE id=? AND class=?",
                  {senior->id, GradeOf(*senior).classes[0]});
     const auto widths = [this] {

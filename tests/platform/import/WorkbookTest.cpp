@@ -477,7 +477,8 @@ TEST_F(WorkbookTest, RecordsThatCannotStandWhereTheyAreRefuseTheFile) {
         QByteArray grown = book;
         SetWord(grown, r.at + 2, static_cast<std::uint16_t>(r.length + 4 + (&r + 1)->length));
         const QString message = refusal(grown);
-        EXPECT_TRUE(message.contains(QStringLiteral("公式单元格记录长度与其公式不符"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("公式单元格记录长度与其公式不符")))
+            << message.toStdString();
     }
     EXPECT_EQ(formulas, 36);
 
@@ -755,8 +756,8 @@ TEST(WorkbookRecords, StringsOverRecordBordersNumbersAndFormats) {
     cells += Record(0x027E, Cell(2, 1, 99) + U32((1234 << 2) | 0x03));
     cells += Record(0x00BD, U16(2) + U16(2) + U16(99) + U32(0x3FF80000) + U16(99) + U32(0x0A) + U16(3));
     // A formula with a text result, a SHRFMLA record between it and its STRING; #DIV/0!.
-    cells += Record(0x0006, Cell(2, 4, 99) + QByteArray(6, '\0') + U16(0xFFFF) + QByteArray(6, '\0') + U16(5) +
-                                QByteArray(1, '\x01') + U16(2) + U16(4));
+    cells += Record(0x0006, Cell(2, 4, 99) + QByteArray(6, '\0') + U16(0xFFFF) + QByteArray(6, '\0') +
+                                U16(5) + QByteArray(1, '\x01') + U16(2) + U16(4));
     cells += Record(0x04BC, U16(2) + U16(2) + QByteArray("\x04\x04\x00\x01", 4) + U16(0)) +
              Record(0x0207, Latin("text"));
     cells += Record(0x0205, Cell(2, 5, 99) + QByteArray("\x07\x01", 2));
@@ -872,11 +873,14 @@ TEST(WorkbookRecords, BrokenRecordsRefuseTheFile) {
         {Stream(sst, dims + Record(0x0203, Cell(0, 0, 0) + F64(std::nan("")))), "（第1行第1列）的数值已损坏"},
         // Where no row record is written, the size holds every cell: a row or a column damaged
         // takes its cell out of it.
-        {Stream(sst, dims + Record(0x00FD, Cell(0x8000, 0, 0) + U32(0))), "第32769行有单元格，在其大小记录声明的1行之外"},
-        {Stream(sst, dims + Record(0x00FD, Cell(0, 0x80, 0) + U32(0))), "（第1行第129列）在其大小记录声明的1列之外"},
+        {Stream(sst, dims + Record(0x00FD, Cell(0x8000, 0, 0) + U32(0))),
+         "第32769行有单元格，在其大小记录声明的1行之外"},
+        {Stream(sst, dims + Record(0x00FD, Cell(0, 0x80, 0) + U32(0))),
+         "（第1行第129列）在其大小记录声明的1列之外"},
         // A block index behind cells that is no block's: it gives no row record (and the rows
         // have none) or, where the block has one, another offset.
-        {Stream(sst, dims + Record(0x00FD, Cell(0, 0, 0) + U32(0)) + Record(0x00D7, U32(0))), "行块索引记录与其行块不符"},
+        {Stream(sst, dims + Record(0x00FD, Cell(0, 0, 0) + U32(0)) + Record(0x00D7, U32(0))),
+         "行块索引记录与其行块不符"},
         // Past the end of a size declared from a later row or column, the message gives them so.
         {Stream(sst, Record(0x0200, U32(1) + U32(3) + U16(1) + U16(3) + U16(0)) +
                          Record(0x00FD, Cell(1, 5, 0) + U32(0))),
@@ -917,10 +921,11 @@ TEST(WorkbookRecords, BrokenRecordsRefuseTheFile) {
         (QStringList{"0,0 2:x", "3,0 1:0"}));
     // A cell outside the declared columns in a row whose record gives no columns (as a PHP
     // library writes them) or whose record's columns hold it.
-    EXPECT_EQ(Cells(Read(Stream(sst, Record(0x0200, U32(0) + U32(1) + U16(1) + U16(2) + U16(0)) + row(0, 0, 0) +
-                                         row(1, 0, 3) + Record(0x00FD, Cell(0, 0, 0) + U32(0)) +
-                                         Record(0x027E, Cell(1, 2, 0) + U32(2))))),
-              (QStringList{"0,0 2:x", "1,2 1:0"}));
+    EXPECT_EQ(
+        Cells(Read(Stream(sst, Record(0x0200, U32(0) + U32(1) + U16(1) + U16(2) + U16(0)) + row(0, 0, 0) +
+                                   row(1, 0, 3) + Record(0x00FD, Cell(0, 0, 0) + U32(0)) +
+                                   Record(0x027E, Cell(1, 2, 0) + U32(2))))),
+        (QStringList{"0,0 2:x", "1,2 1:0"}));
     EXPECT_EQ(Cells(Read(Stream(sst, dims))), QStringList{});
     EXPECT_EQ(Cells(Read(Stream(sst, Record(0x0200, U32(0) + U32(1) + U16(0) + U16(256) + U16(0))))),
               QStringList{});
@@ -939,10 +944,10 @@ TEST(WorkbookRecords, BrokenRecordsRefuseTheFile) {
     EXPECT_EQ(Cells(Read(Stream(sst, Record(0x0200, QByteArray(14, '\0')) + row(5, 0, 0)))), QStringList{});
     // Cells given column by column, as a writer writes them that gives row records only to the
     // rows it formats (here the first).
-    EXPECT_EQ(Cells(Read(Stream(sst, Record(0x0200, U32(0) + U32(2) + U16(0) + U16(2) + U16(0)) + row(0, 0, 0) +
-                                         Record(0x00FD, Cell(0, 0, 0) + U32(0)) + Record(0x00FD, Cell(1, 0, 0) + U32(0)) +
-                                         Record(0x00FD, Cell(0, 1, 0) + U32(0)) +
-                                         Record(0x00FD, Cell(1, 1, 0) + U32(0))))),
+    EXPECT_EQ(Cells(Read(Stream(
+                  sst, Record(0x0200, U32(0) + U32(2) + U16(0) + U16(2) + U16(0)) + row(0, 0, 0) +
+                           Record(0x00FD, Cell(0, 0, 0) + U32(0)) + Record(0x00FD, Cell(1, 0, 0) + U32(0)) +
+                           Record(0x00FD, Cell(0, 1, 0) + U32(0)) + Record(0x00FD, Cell(1, 1, 0) + U32(0))))),
               (QStringList{"0,0 2:x", "0,1 2:x", "1,0 2:x", "1,1 2:x"}));
     // A row block's index giving its first row record, and, in a block of cells without row
     // records (as Gnumeric writes the formatted cells below the data), its first cell record.

@@ -1,8 +1,8 @@
 #include "platform/report/PreviewDialog.h"
+#include "platform/db/Connection.h"
 #include "platform/report/Document.h"
 #include "platform/report/Output.h"
 #include "platform/report/PageSelection.h"
-#include "platform/db/Connection.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalRunner.h"
@@ -13,26 +13,26 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPageLayout>
 #include <QPageRanges>
-#include <QDialogButtonBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
-#include <QPushButton>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QLabel>
-#include <QTimer>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QTemporaryDir>
-#include <QWheelEvent>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include <QPainter>
 
@@ -62,12 +62,14 @@ Document MakeDocument(const QColor& header = Qt::black, int rows = kRows) {
     Recordset records;
     for (int c = 0; c < 3; ++c) {
         records.AddField(QStringLiteral("f%1").arg(c), FieldString);
-        def.detail.AddColumn(QStringLiteral("f%1").arg(c), QStringLiteral("列%1").arg(c), QStringLiteral("f%1").arg(c), 10);
+        def.detail.AddColumn(QStringLiteral("f%1").arg(c), QStringLiteral("列%1").arg(c),
+                             QStringLiteral("f%1").arg(c), 10);
     }
     for (int r = 1; r <= rows; ++r) {
         records.Append();
         for (int c = 0; c < 3; ++c)
-            records.FindField(QStringLiteral("f%1").arg(c))->SetAsString(QStringLiteral("行%1-%2").arg(r).arg(c));
+            records.FindField(QStringLiteral("f%1").arg(c))
+                ->SetAsString(QStringLiteral("行%1-%2").arg(r).arg(c));
         records.Post();
     }
     return Document(def, records);
@@ -138,7 +140,8 @@ TEST(PreviewDialog, DrawsOnlyThePagesInViewAndMovesBetweenThem) {
     // Scrolled by hand (the wheel) down to the next page, the page box follows.
     const QPointF at(100, 100);
     for (int turn = 0; turn < 40 && dialog.CurrentPage() == 0; ++turn) {
-        QWheelEvent down(at, at, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent down(at, at, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                         false);
         QApplication::sendEvent(f.View().viewport(), &down);
     }
     EXPECT_EQ(dialog.CurrentPage(), 1);
@@ -226,7 +229,8 @@ TEST(PreviewDialog, PrintsEveryPageThroughThePrintDialogAndCloses) {
     if (!testing_pdf::HavePdfToText())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     EXPECT_EQ(testing_pdf::PdfPageCount(f.printer.outputFileName()), 5);
-    EXPECT_TRUE(testing_pdf::PdfText(f.printer.outputFileName(), 5).contains(QStringLiteral("行%1-2").arg(kRows)));
+    EXPECT_TRUE(
+        testing_pdf::PdfText(f.printer.outputFileName(), 5).contains(QStringLiteral("行%1-2").arg(kRows)));
 }
 
 TEST(PreviewDialog, ThePrintDialogPrintsToPrintersOnlyAndSavesAPdfThroughTheProgramsOwnDialog) {
@@ -307,7 +311,8 @@ TEST(PreviewDialog, PrintingToTheOpenDatabaseShowsTheRefusalAlone) {
     EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("不能选用程序正在使用的数据库文件。")});
     // The writer under every PDF puts nothing in the database's place, whoever calls it.
     for (const QString& target : {database, link})
-        EXPECT_EQ(WritePdfFile(target, f.printer, [](QPainter&, QPagedPaintDevice&) { return true; }), EACCES);
+        EXPECT_EQ(WritePdfFile(target, f.printer, [](QPainter&, QPagedPaintDevice&) { return true; }),
+                  EACCES);
     ui::SetQtDialogRunner({});
     EXPECT_EQ(connection.Execute(QStringLiteral("SELECT count(*) FROM t")).Field(0).ToInt(), 0);
 }
@@ -492,7 +497,8 @@ TEST(PreviewDialog, SaveAsPdfInThePrintDialogTakesItsPageRangeAndGrey) {
                 d.findChild<QRadioButton*>(QStringLiteral("printRange"))->click();
                 d.findChild<QSpinBox*>(QStringLiteral("from"))->setValue(2);
                 d.findChild<QSpinBox*>(QStringLiteral("to"))->setValue(3);
-                d.findChild<QRadioButton*>(grey ? QStringLiteral("grayscale") : QStringLiteral("color"))->click();
+                d.findChild<QRadioButton*>(grey ? QStringLiteral("grayscale") : QStringLiteral("color"))
+                    ->click();
                 DialogButton(d, QStringLiteral("保存为PDF…"))->click();
             });
             return d.exec();
@@ -607,7 +613,8 @@ TEST(PageSelection, OddOrEvenPagesAreCountedInTheReport) {
     const QPageRanges list = QPageRanges::fromString(QStringLiteral("1-2,4"));
     EXPECT_EQ(SelectPages(4, list, PageSet::kOdd, false), (Pages{1}));
     EXPECT_EQ(SelectPages(4, list, PageSet::kEven, false), (Pages{2, 4}));
-    EXPECT_EQ(SelectPages(4, QPageRanges::fromString(QStringLiteral("2-3")), PageSet::kOdd, true), (Pages{3}));
+    EXPECT_EQ(SelectPages(4, QPageRanges::fromString(QStringLiteral("2-3")), PageSet::kOdd, true),
+              (Pages{3}));
     EXPECT_TRUE(SelectPages(4, QPageRanges::fromString(QStringLiteral("2,4")), PageSet::kOdd, false).empty());
     // A printer that writes a PDF file keeps no page set: its pages are all there.
     QPrinter pdf(QPrinter::HighResolution);
